@@ -1,0 +1,85 @@
+#include "pass.h"
+#include "workline.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stand-ins for chord operations: they consume the blank of the end marker or leave it.
+void sharpen(std::string &line)
+{
+    // Mimics a semitone step on one note: "Do " becomes "Do#", eating the blank.
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line.compare(i, 3, "Do ") == 0) {
+            out += "Do#";
+            i += 2;
+        } else {
+            out += line[i];
+        }
+    }
+    line = out;
+}
+
+void identity(std::string &) {}
+
+struct PassCase {
+    const char *name;
+    Lines sheet;
+    Lines expected;
+    void (*op)(std::string &);
+};
+
+const PassCase passCases[] = {
+    {"empty_sheet_stays_empty", {}, {}, sharpen},
+    {"only_line_empty_gives_no_lines", {""}, {}, identity},
+    {"one_line_paired_then_trimmed", {"Do"}, {"Do# "}, sharpen},
+    {"lyric_lines_unchanged", {"Do", "Do re Do", "Mi Do"}, {"Do# ", "Do re Do", "Mi Do# "},
+     sharpen},
+    {"final_empty_lyric_dropped", {"Do", ""}, {"Do# "}, sharpen},
+    {"empty_then_blank_trimmed", {"Mi", "testo", " ", ""}, {"Mi", "testo"}, identity},
+    {"long_empty_runs_only_shortened",
+     {"Do", "testo", "", "", ""},
+     {"Do# ", "testo", "", ""},
+     sharpen},
+    {"odd_sheet_ending_in_empty_line_loses_it",
+     {"Re Mi", "a", "Fa#-", "b", "Solb7+", "c", ""},
+     {"Re Mi", "a", "Fa#-", "b", "Solb7+", "c"},
+     identity},
+    {"empty_chord_line_stays_empty", {"", "testo"}, {"", "testo"}, identity},
+    {"blank_chord_line_stays_blank", {" ", "testo"}, {" ", "testo"}, identity},
+    {"typed_marker_removed_other_yy_blank", {"AYY B YY", "YY"}, {"A  B", "YY"}, identity},
+    {"at_most_four_lines_trimmed",
+     {"x", "y", " ", "", " ", "", " ", ""},
+     {"x", "y", " "},
+     identity},
+};
+
+TEST(ChordLinePass, Cases)
+{
+    for (const auto &c : passCases)
+        EXPECT_EQ(chordLinePass(c.sheet, c.op), c.expected) << c.name;
+}
+
+TEST(ChordLinePass, OperationSeesMarkerAndWorkLineKeepsLastChordLine)
+{
+    std::vector<std::string> seen;
+    chordLinePass({"Do", "a", "Re", "b"}, [&](std::string &line) { seen.push_back(line); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Do YY", "Re YY"}));
+    EXPECT_EQ(WorkLine, "Re");
+}
+
+TEST(TrailingTrim, OneEmptyThenOneBlank)
+{
+    Lines lines{"a", " ", ""};
+    trimTrailingLines(lines);
+    EXPECT_EQ(lines, (Lines{"a"}));
+    Lines blanks{"a", "  "};
+    trimTrailingLines(blanks);
+    EXPECT_EQ(blanks, (Lines{"a", "  "}));
+    Lines none;
+    trimTrailingLines(none);
+    EXPECT_TRUE(none.empty());
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#include "operations.h"
+
+#include "pass.h"
+
+Chain chainFor(ChordOperation op)
+{
+    switch (op) {
+    case ChordOperation::SemitoneUp:
+        return semitoneUpChain();
+    case ChordOperation::SemitoneDown:
+        return semitoneDownChain();
+    case ChordOperation::EnglishToItalian:
+        return englishToItalianChain();
+    case ChordOperation::ItalianToEnglish:
+        return italianToEnglishChain();
+    case ChordOperation::MinorToDash:
+        return minorToDashChain();
+    case ChordOperation::DashToMinor:
+        return dashToMinorChain();
+    case ChordOperation::FlatToSharp:
+        return flatToSharpChain();
+    case ChordOperation::SharpToFlat:
+        return sharpToFlatChain();
+    }
+    return {};
+}
+
+void applyOperation(ChordOperation op, std::string &line)
+{
+    runChain(line, chainFor(op));
+}
+
+void runPass(Lines &sheet, ChordOperation op)
+{
+    const Chain chain = chainFor(op);
+    sheet = chordLinePass(sheet, [chain](std::string &line) { runChain(line, chain); });
+}

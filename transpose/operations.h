@@ -1,0 +1,34 @@
+#pragma once
+
+#include "chain.h"
+#include "sheet.h"
+
+#include <string>
+
+enum class ChordOperation {
+    SemitoneUp,     // Button1Click
+    SemitoneDown,   // Button6Click
+    EnglishToItalian, // Button4Click
+    ItalianToEnglish, // Button5Click
+    MinorToDash,    // "m --> -"
+    DashToMinor,    // "- --> m"
+    FlatToSharp,    // "b --> #"
+    SharpToFlat,    // "# --> b"
+};
+
+Chain semitoneUpChain();
+Chain semitoneDownChain();
+Chain englishToItalianChain();
+Chain italianToEnglishChain();
+Chain minorToDashChain();
+Chain dashToMinorChain();
+Chain flatToSharpChain();
+Chain sharpToFlatChain();
+
+Chain chainFor(ChordOperation op);
+
+// Rewrites one work line (chord line plus end marker) with the operation's chain.
+void applyOperation(ChordOperation op, std::string &line);
+
+// One complete chord-line pass over the sheet with the operation.
+void runPass(Lines &sheet, ChordOperation op);

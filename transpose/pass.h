@@ -1,0 +1,18 @@
+#pragma once
+
+#include "sheet.h"
+
+#include <functional>
+#include <string>
+
+inline constexpr std::string_view EndMarker = " YY";
+
+// Rewrites its argument, which is always WorkLine while a pass runs.
+using ChordOperationFn = std::function<void(std::string &)>;
+
+// Drops a last empty line, then a last line of one blank (Button2Click's trim).
+void trimTrailingLines(Lines &lines);
+
+// Runs op on every chord line (0, 2, 4, ...) through WorkLine, keeps lyric lines as they are,
+// pairs an odd last chord line with an empty lyric line and trims the result twice.
+Lines chordLinePass(const Lines &sheet, const ChordOperationFn &op);

@@ -1,0 +1,42 @@
+#include "replaceall.h"
+
+std::string ReplaceAll(std::string_view source, std::string_view pattern,
+                       std::string_view replacement)
+{
+    std::string text(source);
+    std::string scratch;
+    replaceAllInPlace(text, pattern, replacement, scratch);
+    return text;
+}
+
+bool replaceAllInPlace(std::string &text, std::string_view pattern, std::string_view replacement,
+                       std::string &scratch)
+{
+    if (pattern.empty() || text.empty())
+        return false;
+    const std::string_view source(text);
+    std::size_t pos = source.find(pattern);
+    if (pos == std::string_view::npos)
+        return false;
+
+    // Same length: overwrite in place, matches cannot shift.
+    if (pattern.size() == replacement.size()) {
+        while (pos != std::string_view::npos) {
+            text.replace(pos, replacement.size(), replacement);
+            pos = std::string_view(text).find(pattern, pos + pattern.size());
+        }
+        return true;
+    }
+
+    scratch.clear();
+    std::size_t start = 0;
+    while (pos != std::string_view::npos) {
+        scratch.append(source.data() + start, pos - start);
+        scratch.append(replacement);
+        start = pos + pattern.size();
+        pos = source.find(pattern, start);
+    }
+    scratch.append(source.data() + start, source.size() - start);
+    text.swap(scratch);
+    return true;
+}

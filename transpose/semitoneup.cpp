@@ -1,0 +1,12 @@
+#include "operations.h"
+
+namespace {
+constexpr Step steps[] = {
+    {"", ""},
+};
+} // namespace
+
+Chain semitoneUpChain()
+{
+    return steps;
+}

@@ -1,0 +1,3 @@
+#include "workline.h"
+
+std::string WorkLine;

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+// The one line that the chord-line pass hands to a chord operation and reads back.
+extern std::string WorkLine;
