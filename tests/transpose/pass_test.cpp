@@ -51,7 +51,7 @@ const PassCase passCases[] = {
     {"typed_marker_removed_other_yy_blank", {"AYY B YY", "YY"}, {"A  B", "YY"}, identity},
     {"at_most_four_lines_trimmed",
      {"x", "y", " ", "", " ", "", " ", ""},
-     {"x", "y", " "},
+     {"x", "y", " ", ""},
      identity},
 };
 
