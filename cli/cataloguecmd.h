@@ -1,0 +1,10 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// "melvora-cli catalogue [-f FILE] QUERY": args are the words after "catalogue".
+// programFolder ends with "/". Returns the exit status.
+int catalogueMain(const std::vector<std::string> &args, const std::string &programFolder,
+                  std::ostream &out, std::ostream &err);
