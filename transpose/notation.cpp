@@ -1,12 +1,61 @@
 #include "operations.h"
 
 namespace {
+
+// Button4Click. "C" comes last so the "D" of a new "Do" is never turned into "Re".
+// clang-format off
 constexpr Step englishToItalian[] = {
-    {"", ""},
+    {"A", "La"},
+    {"  La", " La"},
+    {"B", "Si"},
+    {"  Si", " Si"},
+    {"D", "Re"},
+    {"  Re", " Re"},
+    {"E", "Mi"},
+    {"  Mi", " Mi"},
+    {"F", "Fa"},
+    {"  Fa", " Fa"},
+    {"G", "Sol"},
+    {"   Sol", " Sol"},
+    {"C", "Do"},
+    {"  Do", " Do"},
 };
+// clang-format on
+
+// Button5Click: case forms first, then names after a blank keep their width, then the rest.
+// clang-format off
 constexpr Step italianToEnglish[] = {
-    {"", ""},
+    {"do", "Do"},
+    {"re", "Re"},
+    {"mi", "Mi"},
+    {"fa", "Fa"},
+    {"sol", "Sol"},
+    {"la", "La"},
+    {"si", "Si"},
+    {"DO", "Do"},
+    {"RE", "Re"},
+    {"MI", "Mi"},
+    {"FA", "Fa"},
+    {"SOL", "Sol"},
+    {"LA", "La"},
+    {"SI", "Si"},
+    {" La", "  A"},
+    {" Si", "  B"},
+    {" Re", "  D"},
+    {" Mi", "  E"},
+    {" Fa", "  F"},
+    {" Sol", "   G"},
+    {" Do", "  C"},
+    {"La", "A"},
+    {"Si", "B"},
+    {"Re", "D"},
+    {"Mi", "E"},
+    {"Fa", "F"},
+    {"Sol", "G"},
+    {"Do", "C"},
 };
+// clang-format on
+
 } // namespace
 
 Chain englishToItalianChain()
