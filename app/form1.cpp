@@ -1,0 +1,600 @@
+#include "form1.h"
+
+#include "agreementsita2.h"
+#include "commands.h"
+#include "form4.h"
+#include "gradbutton.h"
+#include "operations.h"
+#include "pass.h"
+#include "resizerpanel.h"
+#include "sheeteditor.h"
+#include "workline.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+const QColor Teal(0, 128, 128);
+const QColor Grey(128, 128, 128);
+const QColor SeaGreen(48, 152, 96);
+const QColor Green(0, 128, 0);
+const QColor PaleGreen(192, 220, 192);
+const QColor LightPeach(240, 202, 166);
+
+QFont courier(int pixels)
+{
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setPixelSize(pixels);
+    return f;
+}
+
+Lines toLines(const QString &text)
+{
+    return splitLines(text.toUtf8().toStdString());
+}
+
+QString fromLines(const Lines &lines)
+{
+    return QString::fromStdString(joinLines(lines));
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(ApplicationTitle + QStringLiteral("  ") + WebAddress);
+    setFont(courier(13));
+    buildControls();
+    buildPopupMenu();
+    // Restoring from maximised gives the design size back.
+    resize(NoBDEResizerPanel1->designSize());
+    FormCreate();
+}
+
+void TForm1::buildControls()
+{
+    NoBDEResizerPanel1 = new ResizerPanel(QSize(537, 377), this);
+    NoBDEResizerPanel1->setObjectName(QStringLiteral("NoBDEResizerPanel1"));
+    ResizerPanel *panel = NoBDEResizerPanel1;
+
+    RxRichEdit1 = new SheetEditor(panel);
+    RxRichEdit1->setObjectName(QStringLiteral("RxRichEdit1"));
+    RxRichEdit1->setToolTip(QStringLiteral(
+        "Incolla o scrivi qui il testo da trasporre - Accordi nelle linee dispari"));
+    QPalette pal = RxRichEdit1->palette();
+    pal.setColor(QPalette::Base, PaleGreen);
+    pal.setColor(QPalette::Text, Qt::black);
+    RxRichEdit1->setPalette(pal);
+    RxRichEdit1->setPointSize(9);
+    panel->addControl(RxRichEdit1, {4, 4, 375, 250});
+
+    RxRichEdit2 = new SheetEditor(this);
+    RxRichEdit2->setObjectName(QStringLiteral("RxRichEdit2"));
+    RxRichEdit2->hide();
+    RxRichEdit3 = new SheetEditor(this);
+    RxRichEdit3->setObjectName(QStringLiteral("RxRichEdit3"));
+    RxRichEdit3->setFont(font());
+    RxRichEdit3->hide();
+
+    auto button = [&](GradButton *&b, const char *name, const QString &caption,
+                      const QColor &face, QRect geometry) {
+        b = new GradButton(caption, panel);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFaceColor(face);
+        b->setFont(courier(12));
+        panel->addControl(b, geometry);
+    };
+    button(GradButton1, "GradButton1", QStringLiteral("+ 1 SEMITONO"), Teal, {4, 258, 92, 20});
+    button(GradButton12, "GradButton12", QStringLiteral("- 1 SEMITONO"), Teal, {98, 258, 92, 20});
+    button(GradButton19, "GradButton19", QStringLiteral("+ 1 TONO"), Teal, {192, 258, 92, 20});
+    button(GradButton20, "GradButton20", QStringLiteral("- 1 TONO"), Teal, {286, 258, 92, 20});
+    button(GradButton3, "GradButton3", QStringLiteral("ING --> ITA"), Grey, {4, 280, 92, 20});
+    button(GradButton11, "GradButton11", QStringLiteral("ITA --> ING"), Grey, {98, 280, 92, 20});
+    button(GradButton17, "GradButton17", QStringLiteral("+ 1 TONO (ING)"), Grey,
+           {192, 280, 92, 20});
+    button(GradButton18, "GradButton18", QStringLiteral("- 1 TONO (ING)"), Grey,
+           {286, 280, 92, 20});
+    button(GradButton22, "GradButton22", QStringLiteral("m --> -"), SeaGreen, {4, 302, 92, 20});
+    button(GradButton23, "GradButton23", QStringLiteral("- --> m"), SeaGreen, {98, 302, 92, 20});
+    button(GradButton24, "GradButton24", QStringLiteral("b --> #"), SeaGreen, {192, 302, 92, 20});
+    button(GradButton25, "GradButton25", QStringLiteral("# --> b"), SeaGreen, {286, 302, 92, 20});
+    button(GradButton4, "GradButton4", QStringLiteral("CANTI CON ACCORDI"), Green,
+           {4, 325, 280, 22});
+    button(GradButton2, "GradButton2", QStringLiteral("ESCI"), Teal, {286, 325, 92, 22});
+    GradButton3->setToolTip(QStringLiteral("Conversione dal formato A B C D E F G"));
+    GradButton11->setToolTip(QStringLiteral("Conversione nel formato A B C D E F G"));
+
+    auto field = [&](GradButton *&b, const char *name, const QString &caption, QRect geometry) {
+        button(b, name, caption, Grey, geometry);
+        b->setFont(courier(13));
+        panel->addControl(b, geometry);
+        b->setFocusPolicy(Qt::NoFocus);
+    };
+    field(GradButton15, "GradButton15", QStringLiteral("Righe"), {8, 351, 89, 17});
+    field(GradButton8, "GradButton8", QStringLiteral("Cursore:"), {96, 351, 65, 17});
+    field(GradButton5, "GradButton5", QString(), {160, 351, 81, 17});
+    field(GradButton6, "GradButton6", QString(), {240, 351, 97, 17});
+    field(GradButton7, "GradButton7", QString(), {336, 351, 193, 17});
+
+    Label1 = new QLabel(QStringLiteral("TASTO DESTRO PER"), panel);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(QStringLiteral("LE ALTRE FUNZIONI"), panel);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    for (QLabel *label : {Label1, Label2}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setFont(courier(12));
+    }
+    panel->addControl(Label1, {383, 196, 150, 15});
+    panel->addControl(Label2, {383, 212, 150, 15});
+
+    Altri = new QFrame(panel);
+    Altri->setObjectName(QStringLiteral("Altri"));
+    Altri->setFrameShape(QFrame::StyledPanel);
+    Altri->setAutoFillBackground(true);
+    QPalette peach = Altri->palette();
+    peach.setColor(QPalette::Window, LightPeach);
+    Altri->setPalette(peach);
+    panel->addControl(Altri, {383, 232, 150, 114});
+
+    CheckBox1 = new QCheckBox(QStringLiteral("+"), Altri);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox2 = new QCheckBox(QStringLiteral("-"), Altri);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    ComboBox1 = new QComboBox(Altri);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    // Completion would turn a half-typed item into a whole one and start a step too early.
+    ComboBox1->setCompleter(nullptr);
+    ComboBox1->setMaxVisibleItems(15);
+    for (std::string_view item : StepSelectorItems)
+        ComboBox1->addItem(QString::fromUtf8(item.data(), qsizetype(item.size())));
+    ComboBox1->setEditText(QString());
+    CheckBox3 = new QCheckBox(QStringLiteral("Notaz. anglosassone"), Altri);
+    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    for (QWidget *w : {static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(CheckBox2),
+                       static_cast<QWidget *>(ComboBox1), static_cast<QWidget *>(CheckBox3)})
+        w->setFont(courier(12));
+    panel->addControl(CheckBox1, {8, 6, 60, 22});
+    panel->addControl(CheckBox2, {78, 6, 60, 22});
+    panel->addControl(ComboBox1, {6, 34, 138, 26});
+    panel->addControl(CheckBox3, {6, 72, 140, 22});
+
+    auto hidden = [&](QPushButton *&b, int n, void (TForm1::*handler)()) {
+        b = new QPushButton(QStringLiteral("Button%1").arg(n), this);
+        b->setObjectName(QStringLiteral("Button%1").arg(n));
+        b->hide();
+        connect(b, &QPushButton::clicked, this, handler);
+    };
+    hidden(Button1, 1, &TForm1::Button1Click);
+    hidden(Button2, 2, &TForm1::Button2Click);
+    hidden(Button3, 3, &TForm1::Button3Click);
+    hidden(Button4, 4, &TForm1::Button4Click);
+    hidden(Button5, 5, &TForm1::Button5Click);
+    hidden(Button6, 6, &TForm1::Button6Click);
+    hidden(Button7, 7, &TForm1::Button7Click);
+
+    Accordi = new TAgreementsIta2(this);
+    Accordi->setObjectName(QStringLiteral("Accordi"));
+    Accordi->setFont(courier(13));
+    Accordi->setGeometry(272, 104, 154, 185);
+
+    connect(GradButton1, &GradButton::clicked, this, &TForm1::GradButton1Click);
+    connect(GradButton12, &GradButton::clicked, this, &TForm1::GradButton12Click);
+    connect(GradButton19, &GradButton::clicked, this, &TForm1::GradButton19Click);
+    connect(GradButton20, &GradButton::clicked, this, &TForm1::GradButton20Click);
+    connect(GradButton2, &GradButton::clicked, this, &TForm1::GradButton2Click);
+    connect(GradButton3, &GradButton::clicked, this, &TForm1::GradButton3Click);
+    connect(GradButton11, &GradButton::clicked, this, &TForm1::GradButton11Click);
+    connect(GradButton17, &GradButton::clicked, this, &TForm1::GradButton17Click);
+    connect(GradButton18, &GradButton::clicked, this, &TForm1::GradButton18Click);
+    connect(GradButton22, &GradButton::clicked, this, &TForm1::GradButton22Click);
+    connect(GradButton23, &GradButton::clicked, this, &TForm1::GradButton23Click);
+    connect(GradButton24, &GradButton::clicked, this, &TForm1::GradButton24Click);
+    connect(GradButton25, &GradButton::clicked, this, &TForm1::GradButton25Click);
+    connect(GradButton4, &GradButton::clicked, this, &TForm1::GradButton4Click);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
+    connect(CheckBox2, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
+    connect(CheckBox3, &QCheckBox::clicked, this, &TForm1::CheckBox3Click);
+    connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::ComboBox1Change);
+    connect(RxRichEdit1, &SheetEditor::changed, this, &TForm1::RxRichEdit1Change);
+    connect(RxRichEdit1, &SheetEditor::mouseDown, this, &TForm1::RxRichEdit1MouseDown);
+    connect(RxRichEdit1, &SheetEditor::keyReleased, this, &TForm1::RxRichEdit1KeyUp);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { showPopupMenu(mapToGlobal(pos)); });
+    RxRichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RxRichEdit1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { showPopupMenu(RxRichEdit1->viewport()->mapToGlobal(pos)); });
+    NoBDEResizerPanel1->setContextMenuPolicy(Qt::NoContextMenu);
+
+    const Lines initial{"Re Mi",  "Incolla qui il tuo canto: accordi sopra, testo sotto",
+                        "Fa#-",   "Melvora, il trasportatore di accordi",
+                        "Solb7+", WebAddress.toStdString(),
+                        ""};
+    setSheetLines(initial);
+}
+
+void TForm1::buildPopupMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [&](QAction *&action, const char *name, const QString &caption,
+                    QKeySequence key, void (TForm1::*handler)()) {
+        action = PopupMenu1->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) {
+            action->setShortcut(key);
+            action->setShortcutContext(Qt::WindowShortcut);
+            // The window carries the action too, so its key works while the menu is closed.
+            addAction(action);
+        }
+        connect(action, &QAction::triggered, this, handler);
+    };
+    item(Copiainmemoria1, "Copiainmemoria1", QStringLiteral("Copia in memoria"), Qt::Key_F3,
+         &TForm1::Copiainmemoria1Click);
+    item(Ricavailtesto1, "Ricavailtesto1", QStringLiteral("Copia in memoria solo il testo"),
+         Qt::Key_F4, &TForm1::Ricavailtesto1Click);
+    item(Stampa1, "Stampa1", QStringLiteral("Stampa"), Qt::Key_F7, &TForm1::Stampa1Click);
+    item(Stampasoloiltesto1, "Stampasoloiltesto1", QStringLiteral("Stampa solo il testo"),
+         Qt::Key_F8, &TForm1::Stampasoloiltesto1Click);
+    item(Copiadallamemoria1, "Copiadallamemoria1", QStringLiteral("Copia dalla memoria"),
+         Qt::Key_F2, &TForm1::Copiadallamemoria1Click);
+    item(Pulisci1, "Pulisci1", QStringLiteral("Pulisci"), Qt::Key_F5, &TForm1::Pulisci1Click);
+    item(Font2, "Font2", QStringLiteral("Font +"), Qt::Key_F9, &TForm1::Font2Click);
+    item(Font1, "Font1", QStringLiteral("Font -"), Qt::Key_F10, &TForm1::Font1Click);
+    item(Invertilerighe1, "Invertilerighe1", QStringLiteral("Inverti le righe"), {},
+         &TForm1::Invertilerighe1Click);
+    item(Eliminalerighevuote1, "Eliminalerighevuote1", QStringLiteral("Elimina le righe vuote"),
+         {}, &TForm1::Eliminalerighevuote1Click);
+    item(Eliminalultimarigasevuota1, "Eliminalultimarigasevuota1",
+         QStringLiteral("Elimina l'ultima riga se vuota"), {},
+         &TForm1::Eliminalultimarigasevuota1Click);
+}
+
+void TForm1::showPopupMenu(const QPoint &globalPos)
+{
+    PopupMenu1->popup(globalPos);
+}
+
+Lines TForm1::sheetLines() const
+{
+    return toLines(RxRichEdit1->toPlainText());
+}
+
+void TForm1::setSheetLines(const Lines &lines)
+{
+    RxRichEdit1->assignText(fromLines(lines));
+}
+
+void TForm1::FormCreate()
+{
+    NoBDEResizerPanel1->setGeometry(rect());
+    NoBDEResizerPanel1->refit();
+    RxRichEdit1Change();
+    Button3->click();
+    placeAccordi();
+}
+
+void TForm1::FormResize()
+{
+    NoBDEResizerPanel1->setGeometry(rect());
+    placeAccordi();
+}
+
+void TForm1::placeAccordi()
+{
+    Accordi->move(NoBDEResizerPanel1->width() - Accordi->width(), NoBDEResizerPanel1->y());
+    Accordi->raise();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (Form4)
+        Form4->close();
+    event->accept();
+}
+
+void TForm1::GradButton2Click()
+{
+    close();
+}
+
+void TForm1::runChordPass(const std::function<void()> &operation)
+{
+    Lines sheet = m_batch ? std::move(*m_batch) : sheetLines();
+    Lines result = chordLinePass(sheet, [&](std::string &) { operation(); });
+    if (m_batch) {
+        *m_batch = std::move(result);
+        return;
+    }
+    setSheetLines(result);
+    RxRichEdit1->setScrollBars(SheetEditor::ScrollBars::Both);
+    RxRichEdit1->setScrollBars(SheetEditor::ScrollBars::Vertical);
+}
+
+void TForm1::runComposite(const std::function<void()> &steps)
+{
+    if (m_batch) {
+        steps();
+        return;
+    }
+    m_batch = sheetLines();
+    steps();
+    Lines result = std::move(*m_batch);
+    m_batch.reset();
+    setSheetLines(result);
+    RxRichEdit1->setScrollBars(SheetEditor::ScrollBars::Both);
+    RxRichEdit1->setScrollBars(SheetEditor::ScrollBars::Vertical);
+}
+
+// The chord operations work on WorkLine only; the pass called them with it filled.
+void TForm1::Button1Click()
+{
+    applyOperation(ChordOperation::SemitoneUp, WorkLine);
+}
+
+void TForm1::Button4Click()
+{
+    applyOperation(ChordOperation::EnglishToItalian, WorkLine);
+}
+
+void TForm1::Button5Click()
+{
+    applyOperation(ChordOperation::ItalianToEnglish, WorkLine);
+}
+
+void TForm1::Button6Click()
+{
+    applyOperation(ChordOperation::SemitoneDown, WorkLine);
+}
+
+void TForm1::Button7Click() {}
+
+void TForm1::Button2Click()
+{
+    Lines lines = toLines(RxRichEdit2->toPlainText());
+    const std::size_t before = lines.size();
+    trimTrailingLines(lines);
+    if (lines.size() != before)
+        RxRichEdit2->assignText(fromLines(lines));
+}
+
+void TForm1::GradButton1Click()
+{
+    runChordPass([this] { Button1Click(); });
+}
+
+void TForm1::GradButton12Click()
+{
+    runChordPass([this] { Button6Click(); });
+}
+
+void TForm1::GradButton3Click()
+{
+    runChordPass([this] { Button4Click(); });
+}
+
+void TForm1::GradButton11Click()
+{
+    runChordPass([this] { Button5Click(); });
+}
+
+void TForm1::GradButton22Click()
+{
+    runChordPass([] { applyOperation(ChordOperation::MinorToDash, WorkLine); });
+}
+
+void TForm1::GradButton23Click()
+{
+    runChordPass([] { applyOperation(ChordOperation::DashToMinor, WorkLine); });
+}
+
+void TForm1::GradButton24Click()
+{
+    runChordPass([] { applyOperation(ChordOperation::FlatToSharp, WorkLine); });
+}
+
+void TForm1::GradButton25Click()
+{
+    runChordPass([] { applyOperation(ChordOperation::SharpToFlat, WorkLine); });
+}
+
+void TForm1::GradButton19Click()
+{
+    runComposite([this] {
+        GradButton1->click();
+        GradButton1->click();
+    });
+}
+
+void TForm1::GradButton20Click()
+{
+    runComposite([this] {
+        GradButton12->click();
+        GradButton12->click();
+    });
+}
+
+void TForm1::GradButton17Click()
+{
+    stepSelector(true, 2, true);
+}
+
+void TForm1::GradButton18Click()
+{
+    stepSelector(false, 2, true);
+}
+
+void TForm1::stepSelector(bool up, int semitones, bool english)
+{
+    runComposite([&] {
+        if (english)
+            GradButton3->click();
+        for (int i = 0; i < semitones; ++i)
+            (up ? GradButton1 : GradButton12)->click();
+        if (english)
+            GradButton11->click();
+    });
+}
+
+void TForm1::GradButton4Click()
+{
+    if (!Form4)
+        return;
+    Form4->setWindowState(Form4->windowState() | Qt::WindowMaximized);
+    Form4->exec();
+}
+
+void TForm1::CheckBox1Click()
+{
+    if (!CheckBox1->isChecked())
+        return;
+    CheckBox2->setChecked(false);
+    const QSignalBlocker block(ComboBox1);
+    ComboBox1->setEditText(QString());
+}
+
+void TForm1::CheckBox2Click()
+{
+    if (!CheckBox2->isChecked())
+        return;
+    CheckBox1->setChecked(false);
+    const QSignalBlocker block(ComboBox1);
+    ComboBox1->setEditText(QString());
+}
+
+void TForm1::CheckBox3Click()
+{
+    const QSignalBlocker block(ComboBox1);
+    ComboBox1->setEditText(QString());
+}
+
+void TForm1::ComboBox1Change()
+{
+    const std::optional<int> count = stepSelectorCount(ComboBox1->currentText().toStdString());
+    if (!count)
+        return;
+    if (!CheckBox1->isChecked() && !CheckBox2->isChecked())
+        return;
+    stepSelector(CheckBox1->isChecked(), *count, CheckBox3->isChecked());
+}
+
+void TForm1::RxRichEdit1Change()
+{
+    const int n = RxRichEdit1->lineCount();
+    GradButton15->setCaption(QString::number(n) +
+                             (n == 1 ? QStringLiteral(" riga") : QStringLiteral(" righe")));
+}
+
+void TForm1::Button3Click()
+{
+    const int p = RxRichEdit1->selectionStart();
+    const int line = RxRichEdit1->lineFromPosition(p);
+    const int first = RxRichEdit1->lineStartPosition(line);
+    const int k = RxRichEdit1->lineLengthAt(p);
+    GradButton5->setCaption(QStringLiteral("Riga %1").arg(line + 1));
+    GradButton6->setCaption(QStringLiteral("Colonna %1").arg(p - first + 1));
+    GradButton7->setCaption(QString::number(k) + (k == 1 ? QStringLiteral(" carattere nella riga")
+                                                         : QStringLiteral(" caratteri nella riga")));
+}
+
+void TForm1::RxRichEdit1MouseDown()
+{
+    Button3->click();
+}
+
+void TForm1::RxRichEdit1KeyUp()
+{
+    Button3->click();
+}
+
+void TForm1::Copiainmemoria1Click()
+{
+    RxRichEdit1->selectAll();
+    RxRichEdit1->copy();
+}
+
+void TForm1::Ricavailtesto1Click()
+{
+    const Lines sheet = sheetLines();
+    Lines lyrics;
+    for (std::size_t i = 1; i < sheet.size(); i += 2)
+        lyrics.push_back(sheet[i]);
+    RxRichEdit3->assignText(fromLines(lyrics));
+    RxRichEdit3->selectAll();
+    QApplication::clipboard()->setText(RxRichEdit3->textCursor().selectedText().replace(
+        QChar::ParagraphSeparator, QLatin1Char('\n')));
+}
+
+void TForm1::Stampa1Click() {}
+
+void TForm1::Stampasoloiltesto1Click() {}
+
+void TForm1::Copiadallamemoria1Click()
+{
+    RxRichEdit1->assignText(QApplication::clipboard()->text());
+}
+
+void TForm1::Pulisci1Click()
+{
+    RxRichEdit1->clearLines();
+}
+
+void TForm1::Font2Click()
+{
+    RxRichEdit1->setPointSize(RxRichEdit1->pointSize() + 1);
+}
+
+void TForm1::Font1Click()
+{
+    RxRichEdit1->setPointSize(RxRichEdit1->pointSize() - 1);
+}
+
+void TForm1::Invertilerighe1Click()
+{
+    const Lines copy = sheetLines();
+    Lines result;
+    result.reserve(copy.size() + 1);
+    for (std::size_t j = 0; j < copy.size(); j += 2) {
+        result.push_back(j + 1 < copy.size() ? copy[j + 1] : std::string());
+        result.push_back(copy[j]);
+    }
+    setSheetLines(result);
+}
+
+void TForm1::Eliminalerighevuote1Click()
+{
+    Lines kept;
+    for (std::string &line : sheetLines()) {
+        if (!line.empty())
+            kept.push_back(std::move(line));
+    }
+    setSheetLines(kept);
+}
+
+void TForm1::Eliminalultimarigasevuota1Click()
+{
+    const int n = RxRichEdit1->lineCount();
+    if (n >= 1 && RxRichEdit1->line(n - 1).isEmpty())
+        RxRichEdit1->deleteLine(n - 1);
+}

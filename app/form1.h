@@ -1,0 +1,122 @@
+#pragma once
+
+#include "sheet.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class GradButton;
+class ResizerPanel;
+class SheetEditor;
+class TAgreementsIta2;
+class TForm4;
+
+inline const QString ApplicationTitle = QStringLiteral("Melvora 1.12");
+inline const QString WebAddress = QStringLiteral("https://melvora.org");
+
+// The main window: the song sheet, every chord command, the step selector and the status fields.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+
+    void setCatalogueWindow(TForm4 *form) { Form4 = form; }
+
+    ResizerPanel *NoBDEResizerPanel1;
+    SheetEditor *RxRichEdit1;
+    SheetEditor *RxRichEdit2;
+    SheetEditor *RxRichEdit3;
+    GradButton *GradButton1, *GradButton12, *GradButton19, *GradButton20, *GradButton2;
+    GradButton *GradButton22, *GradButton23, *GradButton24, *GradButton25;
+    GradButton *GradButton3, *GradButton11, *GradButton17, *GradButton18, *GradButton4;
+    GradButton *GradButton15, *GradButton8, *GradButton5, *GradButton6, *GradButton7;
+    QFrame *Altri;
+    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3;
+    QComboBox *ComboBox1;
+    QLabel *Label1, *Label2;
+    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7;
+    TAgreementsIta2 *Accordi;
+    QMenu *PopupMenu1;
+    QAction *Copiainmemoria1, *Ricavailtesto1, *Stampa1, *Stampasoloiltesto1, *Copiadallamemoria1;
+    QAction *Pulisci1, *Font2, *Font1, *Invertilerighe1, *Eliminalerighevuote1,
+        *Eliminalultimarigasevuota1;
+    TForm4 *Form4 = nullptr;
+
+    // The sheet's lines as bytes (UTF-8), as the chord engine reads them.
+    Lines sheetLines() const;
+    void setSheetLines(const Lines &lines);
+
+public slots:
+    void FormCreate();
+    void FormResize();
+    void GradButton2Click();
+
+    void GradButton1Click();
+    void GradButton12Click();
+    void GradButton3Click();
+    void GradButton11Click();
+    void GradButton22Click();
+    void GradButton23Click();
+    void GradButton24Click();
+    void GradButton25Click();
+    void GradButton19Click();
+    void GradButton20Click();
+    void GradButton17Click();
+    void GradButton18Click();
+    void GradButton4Click();
+
+    void CheckBox1Click();
+    void CheckBox2Click();
+    void CheckBox3Click();
+    void ComboBox1Change();
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+
+    void RxRichEdit1Change();
+    void RxRichEdit1MouseDown();
+    void RxRichEdit1KeyUp();
+
+    void Copiainmemoria1Click();
+    void Ricavailtesto1Click();
+    void Stampa1Click();
+    void Stampasoloiltesto1Click();
+    void Copiadallamemoria1Click();
+    void Pulisci1Click();
+    void Font2Click();
+    void Font1Click();
+    void Invertilerighe1Click();
+    void Eliminalerighevuote1Click();
+    void Eliminalultimarigasevuota1Click();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void buildPopupMenu();
+    void placeAccordi();
+    void showPopupMenu(const QPoint &globalPos);
+    // Runs the chord-line pass over the sheet with one chord operation on WorkLine.
+    void runChordPass(const std::function<void()> &operation);
+    // Runs several passes as one command: the sheet is written and undone as one step.
+    void runComposite(const std::function<void()> &steps);
+    void stepSelector(bool up, int semitones, bool english);
+
+    std::optional<Lines> m_batch;
+};

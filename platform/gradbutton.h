@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+// A flat button with a vertical gradient face and a white monospaced caption; without a click
+// handler it serves as a read-only field.
+class GradButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit GradButton(const QString &caption = QString(), QWidget *parent = nullptr);
+
+    QString caption() const { return text(); }
+    void setCaption(const QString &caption);
+
+    QColor faceColor() const { return m_face; }
+    void setFaceColor(const QColor &color);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QColor m_face{0, 128, 128};
+};

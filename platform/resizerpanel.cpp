@@ -1,0 +1,54 @@
+#include "resizerpanel.h"
+
+#include "sheeteditor.h"
+
+#include <QFontInfo>
+
+#include <algorithm>
+#include <cmath>
+
+ResizerPanel::ResizerPanel(QSize designSize, QWidget *parent)
+    : QWidget(parent), m_designSize(designSize)
+{
+    resize(designSize);
+}
+
+void ResizerPanel::addControl(QWidget *control, QRect designGeometry)
+{
+    const QFont f = control->font();
+    const double px = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    m_controls.push_back({control, designGeometry, px});
+    control->setGeometry(designGeometry);
+}
+
+void ResizerPanel::refit()
+{
+    m_sx = double(width()) / m_designSize.width();
+    m_sy = double(height()) / m_designSize.height();
+    const double fontScale = std::min(m_sx, m_sy);
+    const double fontRatio = fontScale / m_fontScale;
+    m_fontScale = fontScale;
+    for (Control &c : m_controls) {
+        if (!c.widget)
+            continue;
+        const int left = int(std::lround(c.design.left() * m_sx));
+        const int top = int(std::lround(c.design.top() * m_sy));
+        const int right = int(std::lround((c.design.left() + c.design.width()) * m_sx));
+        const int bottom = int(std::lround((c.design.top() + c.design.height()) * m_sy));
+        c.widget->setGeometry(left, top, std::max(1, right - left), std::max(1, bottom - top));
+        // The sheet keeps the size the user chose with the font commands, scaled along.
+        if (auto *editor = qobject_cast<SheetEditor *>(c.widget.data())) {
+            editor->rescaleFont(fontRatio);
+            continue;
+        }
+        QFont f = c.widget->font();
+        f.setPixelSize(std::max(1, int(std::lround(c.designFontPx * fontScale))));
+        c.widget->setFont(f);
+    }
+}
+
+void ResizerPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refit();
+}
