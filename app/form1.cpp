@@ -71,8 +71,8 @@ void TForm1::buildControls()
 
     RxRichEdit1 = new SheetEditor(panel);
     RxRichEdit1->setObjectName(QStringLiteral("RxRichEdit1"));
-    RxRichEdit1->setToolTip(QStringLiteral(
-        "Incolla o scrivi qui il testo da trasporre - Accordi nelle linee dispari"));
+    RxRichEdit1->setToolTip(
+        QStringLiteral("Incolla o scrivi qui il testo da trasporre - Accordi nelle linee dispari"));
     QPalette pal = RxRichEdit1->palette();
     pal.setColor(QPalette::Base, PaleGreen);
     pal.setColor(QPalette::Text, Qt::black);
@@ -88,8 +88,8 @@ void TForm1::buildControls()
     RxRichEdit3->setFont(font());
     RxRichEdit3->hide();
 
-    auto button = [&](GradButton *&b, const char *name, const QString &caption,
-                      const QColor &face, QRect geometry) {
+    auto button = [&](GradButton *&b, const char *name, const QString &caption, const QColor &face,
+                      QRect geometry) {
         b = new GradButton(caption, panel);
         b->setObjectName(QString::fromLatin1(name));
         b->setFaceColor(face);
@@ -217,8 +217,9 @@ void TForm1::buildControls()
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { showPopupMenu(mapToGlobal(pos)); });
     RxRichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxRichEdit1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { showPopupMenu(RxRichEdit1->viewport()->mapToGlobal(pos)); });
+    connect(RxRichEdit1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        showPopupMenu(RxRichEdit1->viewport()->mapToGlobal(pos));
+    });
     NoBDEResizerPanel1->setContextMenuPolicy(Qt::NoContextMenu);
 
     const Lines initial{"Re Mi",  "Incolla qui il tuo canto: accordi sopra, testo sotto",
@@ -232,8 +233,8 @@ void TForm1::buildPopupMenu()
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [&](QAction *&action, const char *name, const QString &caption,
-                    QKeySequence key, void (TForm1::*handler)()) {
+    auto item = [&](QAction *&action, const char *name, const QString &caption, QKeySequence key,
+                    void (TForm1::*handler)()) {
         action = PopupMenu1->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) {
@@ -258,8 +259,8 @@ void TForm1::buildPopupMenu()
     item(Font1, "Font1", QStringLiteral("Font -"), Qt::Key_F10, &TForm1::Font1Click);
     item(Invertilerighe1, "Invertilerighe1", QStringLiteral("Inverti le righe"), {},
          &TForm1::Invertilerighe1Click);
-    item(Eliminalerighevuote1, "Eliminalerighevuote1", QStringLiteral("Elimina le righe vuote"),
-         {}, &TForm1::Eliminalerighevuote1Click);
+    item(Eliminalerighevuote1, "Eliminalerighevuote1", QStringLiteral("Elimina le righe vuote"), {},
+         &TForm1::Eliminalerighevuote1Click);
     item(Eliminalultimarigasevuota1, "Eliminalultimarigasevuota1",
          QStringLiteral("Elimina l'ultima riga se vuota"), {},
          &TForm1::Eliminalultimarigasevuota1Click);
@@ -514,8 +515,9 @@ void TForm1::Button3Click()
     const int k = RxRichEdit1->lineLengthAt(p);
     GradButton5->setCaption(QStringLiteral("Riga %1").arg(line + 1));
     GradButton6->setCaption(QStringLiteral("Colonna %1").arg(p - first + 1));
-    GradButton7->setCaption(QString::number(k) + (k == 1 ? QStringLiteral(" carattere nella riga")
-                                                         : QStringLiteral(" caratteri nella riga")));
+    GradButton7->setCaption(QString::number(k) + (k == 1
+                                                      ? QStringLiteral(" carattere nella riga")
+                                                      : QStringLiteral(" caratteri nella riga")));
 }
 
 void TForm1::RxRichEdit1MouseDown()

@@ -18,7 +18,7 @@ void englishRoute(Lines &sheet, Direction direction, int n);
 std::optional<int> stepSelectorCount(std::string_view item);
 
 inline constexpr std::string_view StepSelectorItems[] = {
-    "2 toni",     "3 toni",     "4 toni",     "5 toni",     "2 semitoni",
-    "3 semitoni", "4 semitoni", "5 semitoni", "6 semitoni", "7 semitoni",
+    "2 toni",     "3 toni",     "4 toni",      "5 toni",     "2 semitoni",
+    "3 semitoni", "4 semitoni", "5 semitoni",  "6 semitoni", "7 semitoni",
     "8 semitoni", "9 semitoni", "10 semitoni",
 };

@@ -6,14 +6,14 @@
 #include <string>
 
 enum class ChordOperation {
-    SemitoneUp,     // Button1Click
-    SemitoneDown,   // Button6Click
+    SemitoneUp,       // Button1Click
+    SemitoneDown,     // Button6Click
     EnglishToItalian, // Button4Click
     ItalianToEnglish, // Button5Click
-    MinorToDash,    // "m --> -"
-    DashToMinor,    // "- --> m"
-    FlatToSharp,    // "b --> #"
-    SharpToFlat,    // "# --> b"
+    MinorToDash,      // "m --> -"
+    DashToMinor,      // "- --> m"
+    FlatToSharp,      // "b --> #"
+    SharpToFlat,      // "# --> b"
 };
 
 Chain semitoneUpChain();

@@ -44,12 +44,9 @@ struct SplitCase {
 };
 
 const SplitCase splitCases[] = {
-    {"empty_text_has_no_lines", "", {}},
-    {"no_final_break", "A", {"A"}},
-    {"final_break_opens_no_line", "A\n", {"A"}},
-    {"two_breaks_two_lines", "A\n\n", {"A", ""}},
-    {"crlf", "A\r\nB\r\n", {"A", "B"}},
-    {"lone_break", "\n", {""}},
+    {"empty_text_has_no_lines", "", {}},         {"no_final_break", "A", {"A"}},
+    {"final_break_opens_no_line", "A\n", {"A"}}, {"two_breaks_two_lines", "A\n\n", {"A", ""}},
+    {"crlf", "A\r\nB\r\n", {"A", "B"}},          {"lone_break", "\n", {""}},
     {"blank_line_kept", "Do\n \n", {"Do", " "}},
 };
 

@@ -1,0 +1,350 @@
+#include "agreementsita2.h"
+#include "commands.h"
+#include "form1.h"
+#include "gradbutton.h"
+#include "resizerpanel.h"
+#include "sheeteditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class Form1Test : public QObject {
+    Q_OBJECT
+private slots:
+    void startState();
+    void popupMenu();
+    void controlsAndColours();
+    void chordCommandsThroughButtons_data();
+    void chordCommandsThroughButtons();
+    void selectorRules();
+    void selectorTypedLetterByLetter();
+    void statusFields_data();
+    void statusFields();
+    void editingCommands_data();
+    void editingCommands();
+    void clipboardRoundTrip();
+    void resizeKeepsAccordiAtTopRight();
+};
+
+static void setSheet(TForm1 &form, const QString &text)
+{
+    form.RxRichEdit1->setPlainText(text);
+}
+
+// The window's composite commands must give what the engine gives for the same passes.
+static QString engineSteps(const QString &sheet, Direction direction, int n, bool english = false)
+{
+    Lines lines = splitLines(sheet.toStdString());
+    if (english)
+        englishRoute(lines, direction, n);
+    else
+        semitoneSteps(lines, direction, n);
+    return QString::fromStdString(joinLines(lines));
+}
+
+void Form1Test::startState()
+{
+    TForm1 form;
+    QCOMPARE(form.windowTitle(), u"Melvora 1.12  https://melvora.org"_s);
+    QCOMPARE(form.RxRichEdit1->lineCount(), 7);
+    QCOMPARE(form.RxRichEdit1->line(0), u"Re Mi"_s);
+    QCOMPARE(form.RxRichEdit1->line(2), u"Fa#-"_s);
+    QCOMPARE(form.RxRichEdit1->line(4), u"Solb7+"_s);
+    QCOMPARE(form.RxRichEdit1->line(6), QString());
+    QCOMPARE(form.GradButton15->caption(), u"7 righe"_s);
+    QVERIFY(form.GradButton5->caption().startsWith(u"Riga "_s));
+    QCOMPARE(form.ComboBox1->count(), 13);
+    QCOMPARE(form.ComboBox1->itemText(0), u"2 toni"_s);
+    QCOMPARE(form.ComboBox1->itemText(12), u"10 semitoni"_s);
+    QCOMPARE(form.ComboBox1->currentText(), QString());
+    QVERIFY(!form.CheckBox1->isChecked() && !form.CheckBox2->isChecked());
+    QVERIFY(!form.CheckBox3->isChecked());
+    for (QPushButton *b : {form.Button1, form.Button2, form.Button3, form.Button7})
+        QVERIFY(b->isHidden());
+    QVERIFY(form.RxRichEdit2->isHidden() && form.RxRichEdit3->isHidden());
+}
+
+void Form1Test::popupMenu()
+{
+    TForm1 form;
+    const QList<QAction *> actions = form.PopupMenu1->actions();
+    const QStringList captions{"Copia in memoria",
+                               "Copia in memoria solo il testo",
+                               "Stampa",
+                               "Stampa solo il testo",
+                               "Copia dalla memoria",
+                               "Pulisci",
+                               "Font +",
+                               "Font -",
+                               "Inverti le righe",
+                               "Elimina le righe vuote",
+                               "Elimina l'ultima riga se vuota"};
+    const QList<QKeySequence> keys{Qt::Key_F3, Qt::Key_F4, Qt::Key_F7, Qt::Key_F8,
+                                   Qt::Key_F2, Qt::Key_F5, Qt::Key_F9, Qt::Key_F10,
+                                   {},         {},         {}};
+    QVERIFY(actions.size() >= captions.size());
+    for (int i = 0; i < captions.size(); ++i) {
+        QCOMPARE(actions[i]->text(), captions[i]);
+        QCOMPARE(actions[i]->shortcut(), keys[i]);
+    }
+}
+
+void Form1Test::controlsAndColours()
+{
+    TForm1 form;
+    const QList<std::pair<GradButton *, QString>> buttons{
+        {form.GradButton1, "+ 1 SEMITONO"},
+        {form.GradButton12, "- 1 SEMITONO"},
+        {form.GradButton19, "+ 1 TONO"},
+        {form.GradButton20, "- 1 TONO"},
+        {form.GradButton2, "ESCI"},
+        {form.GradButton22, "m --> -"},
+        {form.GradButton23, "- --> m"},
+        {form.GradButton24, "b --> #"},
+        {form.GradButton25, "# --> b"},
+        {form.GradButton3, "ING --> ITA"},
+        {form.GradButton11, "ITA --> ING"},
+        {form.GradButton17, "+ 1 TONO (ING)"},
+        {form.GradButton18, "- 1 TONO (ING)"},
+        {form.GradButton4, "CANTI CON ACCORDI"},
+        {form.GradButton8, "Cursore:"},
+    };
+    for (const auto &[button, caption] : buttons)
+        QCOMPARE(button->caption(), caption);
+    QCOMPARE(form.GradButton1->faceColor(), QColor(0, 128, 128));
+    QCOMPARE(form.GradButton3->faceColor(), QColor(128, 128, 128));
+    QCOMPARE(form.GradButton22->faceColor(), QColor(48, 152, 96));
+    QCOMPARE(form.GradButton4->faceColor(), QColor(0, 128, 0));
+    QCOMPARE(form.RxRichEdit1->palette().color(QPalette::Base), QColor(192, 220, 192));
+    QCOMPARE(form.Altri->palette().color(QPalette::Window), QColor(240, 202, 166));
+    QCOMPARE(form.GradButton3->toolTip(), u"Conversione dal formato A B C D E F G"_s);
+    QCOMPARE(form.Label1->text(), u"TASTO DESTRO PER"_s);
+    QCOMPARE(form.Label2->text(), u"LE ALTRE FUNZIONI"_s);
+    QVERIFY(QFontInfo(form.RxRichEdit1->font()).fixedPitch());
+    QCOMPARE(form.Accordi->size(), QSize(154, 185));
+}
+
+void Form1Test::chordCommandsThroughButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("semitone up keeps lyrics") << "GradButton1"
+                                              << "Mi\nla la\nSi7\n"
+                                              << QStringList{"Fa", "la la", "Do7"};
+    QTest::newRow("semitone up on the start sheet")
+        << "GradButton1"
+        << "Re Mi\na\nFa#-\nb\nSolb7+\nc\n\n"
+        << QStringList{"Re# Fa", "a", "Sol-", "b", "Sol7+", "c"};
+    QTest::newRow("tone up is two passes") << "GradButton19"
+                                           << "Do      Lam\ntesto\n"
+                                           << QStringList{"Re      Sim", "testo"};
+    QTest::newRow("english tone up") << "GradButton17"
+                                     << "Am7\nx\n"
+                                     << QStringList{"Bm7", "x"};
+    QTest::newRow("empty sheet stays empty") << "GradButton1"
+                                             << "" << QStringList{};
+}
+
+void Form1Test::chordCommandsThroughButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, sheet);
+    QFETCH(QStringList, expected);
+    TForm1 form;
+    setSheet(form, sheet);
+    form.findChild<GradButton *>(button)->click();
+    QCOMPARE(form.RxRichEdit1->lines(), expected);
+    QCOMPARE(form.GradButton15->caption(),
+             QString::number(expected.size()) + (expected.size() == 1 ? u" riga"_s : u" righe"_s));
+}
+
+void Form1Test::selectorRules()
+{
+    TForm1 form;
+    setSheet(form, u"Do\ntesto\n"_s);
+    // No direction ticked: nothing happens whatever the item.
+    form.ComboBox1->setCurrentIndex(form.ComboBox1->findText(u"2 toni"_s));
+    QCOMPARE(form.RxRichEdit1->line(0), u"Do"_s);
+
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton, {}, QPoint(5, form.CheckBox1->height() / 2));
+    QVERIFY(form.CheckBox1->isChecked());
+    QCOMPARE(form.ComboBox1->currentText(), QString());
+    form.ComboBox1->setCurrentIndex(form.ComboBox1->findText(u"2 toni"_s));
+    const QString fourUp = engineSteps(u"Do\ntesto\n"_s, Direction::Up, 4);
+    QCOMPARE(form.RxRichEdit1->toPlainText(), fourUp);
+
+    // Ticking "-" unticks "+" and empties the text; the sheet stays.
+    form.CheckBox2->click();
+    QVERIFY(form.CheckBox2->isChecked());
+    QVERIFY(!form.CheckBox1->isChecked());
+    QCOMPARE(form.ComboBox1->currentText(), QString());
+    QCOMPARE(form.RxRichEdit1->toPlainText(), fourUp);
+
+    // Unticking keeps the text.
+    form.ComboBox1->setEditText(u"xyz"_s);
+    form.CheckBox2->click();
+    QVERIFY(!form.CheckBox2->isChecked());
+    QCOMPARE(form.ComboBox1->currentText(), u"xyz"_s);
+
+    // The notation box empties the text and leaves the directions.
+    form.CheckBox1->click();
+    form.CheckBox3->click();
+    QVERIFY(form.CheckBox1->isChecked());
+    QCOMPARE(form.ComboBox1->currentText(), QString());
+    setSheet(form, u"C       Am\nla\n"_s);
+    form.ComboBox1->setEditText(u"2 semitoni"_s);
+    QCOMPARE(form.RxRichEdit1->line(0), u"D       Bm"_s);
+}
+
+void Form1Test::selectorTypedLetterByLetter()
+{
+    TForm1 form;
+    setSheet(form, u"Do\ntesto\n"_s);
+    form.CheckBox1->click();
+    form.ComboBox1->setFocus();
+    QTest::keyClicks(form.ComboBox1->lineEdit(), u"4 toni"_s);
+    QCOMPARE(form.ComboBox1->currentText(), u"4 toni"_s);
+    // Eight semitones up from Do, once.
+    const QString eightUp = engineSteps(u"Do\ntesto\n"_s, Direction::Up, 8);
+    QVERIFY(eightUp.startsWith(u"Sol#"_s));
+    QCOMPARE(form.RxRichEdit1->toPlainText(), eightUp);
+    QTest::keyClicks(form.ComboBox1->lineEdit(), u" "_s);
+    QCOMPARE(form.RxRichEdit1->toPlainText(), eightUp);
+}
+
+void Form1Test::statusFields_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("length");
+    QTest::newRow("empty sheet") << "" << 0 << "0 righe"
+                                 << "Riga 1"
+                                 << "Colonna 1"
+                                 << "0 caratteri nella riga";
+    QTest::newRow("one line") << "A" << 0 << "1 riga"
+                              << "Riga 1"
+                              << "Colonna 1"
+                              << "1 carattere nella riga";
+    QTest::newRow("final break, cursor after it") << "A\n"
+                                                  << 2 << "1 riga"
+                                                  << "Riga 2"
+                                                  << "Colonna 1"
+                                                  << "0 caratteri nella riga";
+    QTest::newRow("end of a 12-character line") << "abcdefghijkl\nx" << 12 << "2 righe"
+                                                << "Riga 1"
+                                                << "Colonna 13"
+                                                << "12 caratteri nella riga";
+    QTest::newRow("empty line") << "a\n\nb" << 2 << "3 righe"
+                                << "Riga 2"
+                                << "Colonna 1"
+                                << "0 caratteri nella riga";
+}
+
+void Form1Test::statusFields()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    TForm1 form;
+    setSheet(form, text);
+    QTextCursor c = form.RxRichEdit1->textCursor();
+    c.setPosition(cursor);
+    form.RxRichEdit1->setTextCursor(c);
+    QTest::keyRelease(form.RxRichEdit1, Qt::Key_Shift);
+    QTEST(form.GradButton15->caption(), "count");
+    QTEST(form.GradButton5->caption(), "row");
+    QTEST(form.GradButton6->caption(), "column");
+    QTEST(form.GradButton7->caption(), "length");
+}
+
+void Form1Test::editingCommands_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("sheet");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("invert one line")
+        << "Invertilerighe1" << QStringList{"A"} << QStringList{"", "A"};
+    QTest::newRow("invert even") << "Invertilerighe1" << QStringList{"A", "B", "C", "D"}
+                                 << QStringList{"B", "A", "D", "C"};
+    QTest::newRow("invert odd") << "Invertilerighe1" << QStringList{"A", "B", "C"}
+                                << QStringList{"B", "A", "", "C"};
+    QTest::newRow("invert empty") << "Invertilerighe1" << QStringList{} << QStringList{};
+    QTest::newRow("delete empty lines shifts pairing")
+        << "Eliminalerighevuote1" << QStringList{"Do", "", "Re", "la"}
+        << QStringList{"Do", "Re", "la"};
+    QTest::newRow("blank line survives")
+        << "Eliminalerighevuote1" << QStringList{" ", ""} << QStringList{" "};
+    QTest::newRow("all empty becomes empty")
+        << "Eliminalerighevuote1" << QStringList{"", ""} << QStringList{};
+    QTest::newRow("last empty removed once")
+        << "Eliminalultimarigasevuota1" << QStringList{"A", "", ""} << QStringList{"A", ""};
+    QTest::newRow("last blank kept")
+        << "Eliminalultimarigasevuota1" << QStringList{"A", " "} << QStringList{"A", " "};
+    QTest::newRow("clear") << "Pulisci1" << QStringList{"A", "B"} << QStringList{};
+}
+
+void Form1Test::editingCommands()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, sheet);
+    QFETCH(QStringList, expected);
+    TForm1 form;
+    form.RxRichEdit1->assignLines(sheet);
+    form.findChild<QAction *>(action)->trigger();
+    QCOMPARE(form.RxRichEdit1->lines(), expected);
+}
+
+void Form1Test::clipboardRoundTrip()
+{
+    TForm1 form;
+    const QStringList sheet{"Do", "la la", "Sol", ""};
+    form.RxRichEdit1->assignLines(sheet);
+    form.Copiainmemoria1->trigger();
+    QCOMPARE(form.RxRichEdit1->textCursor().selectedText().size(),
+             form.RxRichEdit1->toPlainText().size());
+    form.Pulisci1->trigger();
+    QCOMPARE(form.RxRichEdit1->lineCount(), 0);
+    form.Copiadallamemoria1->trigger();
+    QCOMPARE(form.RxRichEdit1->lines(), sheet);
+
+    form.RxRichEdit1->assignLines({"c1", "l1", "c2", "", "c3"});
+    form.Ricavailtesto1->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), u"l1\n\n"_s);
+
+    QApplication::clipboard()->clear();
+    form.Copiadallamemoria1->trigger();
+    QCOMPARE(form.RxRichEdit1->lineCount(), 0);
+}
+
+void Form1Test::resizeKeepsAccordiAtTopRight()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (QSize size : {QSize(1200, 800), QSize(537, 377), QSize(900, 700)}) {
+        form.resize(size);
+        QCoreApplication::processEvents();
+        QCOMPARE(form.Accordi->geometry().right(), form.width() - 1);
+        QCOMPARE(form.Accordi->y(), 0);
+        QCOMPARE(form.Accordi->size(), QSize(154, 185));
+        const double sx = double(form.width()) / 537;
+        QVERIFY(qAbs(form.GradButton1->width() - 92 * sx) <= 1.5);
+    }
+}
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"
