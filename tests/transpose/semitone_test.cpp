@@ -1,0 +1,222 @@
+#include "operations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Trailing and doubled blanks are part of the result, so the tables write each blank as '_'.
+std::string blanks(std::string text)
+{
+    std::replace(text.begin(), text.end(), '_', ' ');
+    return text;
+}
+
+// A lyric line full of note names, which no chord command may touch.
+const std::string Lyric = "la mi do re, sol fa si";
+
+std::string passOverChordLine(ChordOperation op, const std::string &line)
+{
+    Lines sheet{blanks(line), Lyric};
+    runPass(sheet, op);
+    EXPECT_EQ(sheet.size(), 2u) << line;
+    EXPECT_EQ(sheet.back(), Lyric) << line;
+    return sheet.front();
+}
+
+struct ChordCase {
+    const char *name;
+    const char *line;
+    const char *expected;
+};
+
+const ChordCase upCases[] = {
+    {"mi_keeps_marker_blank", "Mi", "Fa"},
+    {"do_sharp_takes_marker_blank", "Do", "Do#_"},
+    {"si_to_do", "Si", "Do"},
+    {"seventh", "Si7", "Do7"},
+    {"raised_sharp_minor_loses_placeholder", "La#m", "Sim"},
+    {"raised_sharp_at_end_keeps_width", "Do#", "Re_"},
+    {"flat_goes_through_sharp", "Sib", "Si_"},
+    {"flat_with_unknown_suffix", "Solb7+", "Sol7+"},
+    {"slash_chord_and_bass", "Do/Sol", "Do#/Sol#_"},
+    {"slash_chord_sharp_bass", "Mi/Sol#", "Fa/La_"},
+    {"chords_touching_after_sharp_are_separated", "Re_Mi", "Re#_Fa"},
+    {"scale_keeps_its_blanks", "Do_Re_Mi_Fa_Sol_La_Si", "Do#_Re#_Fa_Fa#_Sol#_La#_Do"},
+    {"two_blanks_give_one_to_the_sharp", "Do__Sol__Lam__Mi7", "Do#_Sol#_La#m__Fa7"},
+    {"minus_stays_after_raised_sharp", "Fa#-", "Sol-"},
+    {"minus_after_natural_becomes_m", "La-", "La#m"},
+    {"m7_stays_after_raised_sharp", "Fa#m7", "Solm7"},
+    {"first_suffix_char_picks_group_m7", "Dom7", "Do#m7"},
+    {"first_suffix_char_picks_group_7plus", "Do7+", "Do#7+"},
+    {"maj_not_recognised", "DoMaj7", "DoMaj7"},
+    {"two_not_recognised", "Do2", "Do2"},
+    {"sus_not_recognised", "Dosus4", "Dosus4"},
+    {"bracket_not_recognised", "Do(9)", "Do(9)"},
+    {"dob_fab_mi_sharp_si_sharp_untouched", "Dob_Fab_Mi#_Si#", "Dob_Fab_Mi#_Si#"},
+    {"lower_case_name", "re", "Re#_"},
+    {"case_forms_normalised", "do_RE_sOL_SoL_SOl_lA", "Do#_Re#_Sol#_Sol#_Sol#_La#_"},
+    {"unlisted_mixed_case_left_alone", "sOl", "sOl"},
+    {"word_capitalised_not_moved", "dove", "Dove"},
+    {"names_inside_words", "amico", "aMico"},
+    {"typed_placeholder_deleted", "Doxx", "Do_"},
+    {"typed_placeholder_before_blank_becomes_blanks", "xx_Do", "__Do#_"},
+    {"empty_chord_line", "", ""},
+};
+
+const ChordCase downCases[] = {
+    {"mi_to_sharp_takes_marker_blank", "Mi", "Re#_"},
+    {"fa_to_mi", "Fa", "Mi_"},
+    {"do_to_si", "Do", "Si_"},
+    {"si_to_la_sharp", "Si", "La#_"},
+    {"lowered_sharp_at_end_keeps_width", "Do#", "Do_"},
+    {"flat_lab", "Lab", "Sol_"},
+    {"flat_sib", "Sib", "La_"},
+    {"flat_with_unknown_suffix", "Solb7+", "Fa7+"},
+    {"seventh", "Si7", "La#7"},
+    {"lowered_sharp_minor", "La#m", "Lam"},
+    {"slash_chord_and_bass", "Do/Sol", "Si/Fa#_"},
+    {"slash_chord_sharp_bass", "Mi/Sol#", "Re#/Sol_"},
+    {"sharps_separated_re_mi", "Re_Mi", "Do#_Re#_"},
+    {"sharps_separated_la_si", "La_Si", "Sol#_La#_"},
+    {"placeholders_before_blanks_become_blanks", "Do__Fa__Sol", "Si__Mi__Fa#_"},
+    {"widths_change", "Do__Sol__Lam__Mi7", "Si__Fa#_Sol#m__Re#7"},
+    {"minus_stays_after_lowered_sharp", "Fa#-", "Fa-"},
+    {"minus_after_natural_becomes_m", "La-", "Sol#m"},
+    {"m7_stays", "Fa#m7", "Fam7"},
+    {"first_suffix_char_picks_group_m7", "Dom7", "Sim7"},
+    {"first_suffix_char_picks_group_7plus", "Do7+", "Si7+"},
+    {"not_transposed_forms", "DoMaj7_Dob_Fab", "DoMaj7_Dob_Fab"},
+    {"lower_case_name", "re", "Do#_"},
+    {"word_capitalised_not_moved", "dove", "Dove"},
+    {"empty_chord_line", "", ""},
+    // A lowered Fa or Do must not run into the chord after it.
+    {"lowered_fa_stays_apart", "Fa_Do", "Mi_Si_"},
+    {"lowered_do_stays_apart", "Do_Fa", "Si_Mi_"},
+    {"lowered_fa_before_sharp", "Fa_Sol", "Mi_Fa#_"},
+    {"lowered_fa_before_untransposed", "Fa_Do(9)", "Mi_Do(9)"},
+    {"scale_stays_apart", "Do_Re_Mi_Fa_Sol_La_Si", "Si_Do#_Re#_Mi_Fa#_Sol#_La#_"},
+};
+
+TEST(SemitoneUp, ChordLines)
+{
+    for (const auto &c : upCases)
+        EXPECT_EQ(passOverChordLine(ChordOperation::SemitoneUp, c.line), blanks(c.expected))
+            << c.name;
+}
+
+TEST(SemitoneDown, ChordLines)
+{
+    for (const auto &c : downCases)
+        EXPECT_EQ(passOverChordLine(ChordOperation::SemitoneDown, c.line), blanks(c.expected))
+            << c.name;
+}
+
+// Checks every row of both tables against pitch arithmetic, so a mistyped literal shows up.
+TEST(Semitone, EveryRootAndSuffixMovesOneSemitone)
+{
+    const char *const written[] = {"Do",  "Do#", "Re",   "Re#", "Mi",  "Fa",
+                                   "Fa#", "Sol", "Sol#", "La",  "La#", "Si"};
+    struct Root {
+        const char *name;
+        int pitch;
+        bool natural;
+    };
+    const Root roots[] = {
+        {"Do", 0, true},    {"Re", 2, true},   {"Mi", 4, true},    {"Fa", 5, true},
+        {"Sol", 7, true},   {"La", 9, true},   {"Si", 11, true},   {"Do#", 1, false},
+        {"Re#", 3, false},  {"Fa#", 6, false}, {"Sol#", 8, false}, {"La#", 10, false},
+        {"Reb", 1, false},  {"Mib", 3, false}, {"Solb", 6, false}, {"Lab", 8, false},
+        {"Sib", 10, false},
+    };
+    const char *const suffixes[] = {"", "dim", "m", "-", "7", "4", "6", "9", "11", "13", "+", "/"};
+    const struct {
+        ChordOperation op;
+        int shift;
+    } directions[] = {{ChordOperation::SemitoneUp, 1}, {ChordOperation::SemitoneDown, 11}};
+
+    for (const auto &d : directions) {
+        for (const auto &root : roots) {
+            for (const std::string suffix : suffixes) {
+                Lines sheet{root.name + suffix};
+                runPass(sheet, d.op);
+                ASSERT_EQ(sheet.size(), 1u);
+                std::string got = sheet.front();
+                got.erase(got.find_last_not_of(' ') + 1);
+                const std::string kept = root.natural && suffix == "-" ? "m" : suffix;
+                EXPECT_EQ(got, written[(root.pitch + d.shift) % 12] + kept)
+                    << root.name << suffix << (d.shift == 1 ? " up" : " down");
+            }
+        }
+    }
+}
+
+TEST(Semitone, TwelvePassesFromDo)
+{
+    const struct {
+        ChordOperation op;
+        std::vector<std::string> expected;
+    } runs[] = {
+        {ChordOperation::SemitoneUp,
+         {"Do#_", "Re__", "Re#_", "Mi__", "Fa__", "Fa#_", "Sol__", "Sol#_", "La__", "La#_", "Si__",
+          "Do__"}},
+        {ChordOperation::SemitoneDown,
+         {"Si_", "La#", "La_", "Sol#", "Sol_", "Fa#", "Fa_", "Mi_", "Re#", "Re_", "Do#", "Do_"}},
+    };
+    for (const auto &run : runs) {
+        Lines sheet{"Do"};
+        for (const auto &expected : run.expected) {
+            runPass(sheet, run.op);
+            EXPECT_EQ(sheet, (Lines{blanks(expected)}));
+        }
+    }
+}
+
+// An octave either way must bring every chord back; joined chords would stop moving.
+TEST(Semitone, TwelvePassesBringTheChordsBack)
+{
+    for (const auto op : {ChordOperation::SemitoneUp, ChordOperation::SemitoneDown}) {
+        Lines sheet{"Do Re Mi"};
+        for (int i = 0; i < 12; ++i)
+            runPass(sheet, op);
+        EXPECT_EQ(sheet, (Lines{"Do  Re  Mi  "})) << static_cast<int>(op);
+    }
+}
+
+TEST(Semitone, UpThenDownGivesTheNotesBackButNotTheText)
+{
+    const ChordCase cases[] = {
+        {"do_gains_two_blanks", "Do", "Do__"},
+        {"mi_gains_one_blank", "Mi", "Mi_"},
+    };
+    for (const auto &c : cases) {
+        Lines sheet{c.line};
+        runPass(sheet, ChordOperation::SemitoneUp);
+        runPass(sheet, ChordOperation::SemitoneDown);
+        EXPECT_EQ(sheet, (Lines{blanks(c.expected)})) << c.name;
+    }
+}
+
+TEST(Semitone, StartingSheet)
+{
+    const Lines start{"Re Mi", "Nome Cognome", "Fa#-", "www.example.it", "Solb7+", "Grazie", ""};
+    const struct {
+        ChordOperation op;
+        Lines expected;
+    } runs[] = {
+        {ChordOperation::SemitoneUp,
+         {"Re# Fa", "Nome Cognome", "Sol-", "www.example.it", "Sol7+", "Grazie"}},
+        {ChordOperation::SemitoneDown,
+         {"Do# Re# ", "Nome Cognome", "Fa-", "www.example.it", "Fa7+", "Grazie"}},
+    };
+    for (const auto &run : runs) {
+        Lines sheet = start;
+        runPass(sheet, run.op);
+        EXPECT_EQ(sheet, run.expected) << static_cast<int>(run.op);
+    }
+}
+
+} // namespace
