@@ -4,8 +4,10 @@
 #include "commands.h"
 #include "form4.h"
 #include "gradbutton.h"
+#include "messages.h"
 #include "operations.h"
 #include "pass.h"
+#include "printing.h"
 #include "resizerpanel.h"
 #include "sheeteditor.h"
 #include "workline.h"
@@ -167,6 +169,7 @@ void TForm1::buildControls()
     for (QWidget *w : {static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(CheckBox2),
                        static_cast<QWidget *>(ComboBox1), static_cast<QWidget *>(CheckBox3)})
         w->setFont(courier(12));
+    CheckBox3->setFont(courier(11));
     panel->addControl(CheckBox1, {8, 6, 60, 22});
     panel->addControl(CheckBox2, {78, 6, 60, 22});
     panel->addControl(ComboBox1, {6, 34, 138, 26});
@@ -536,21 +539,47 @@ void TForm1::Copiainmemoria1Click()
     RxRichEdit1->copy();
 }
 
-void TForm1::Ricavailtesto1Click()
+void TForm1::gatherLyrics()
 {
     const Lines sheet = sheetLines();
     Lines lyrics;
     for (std::size_t i = 1; i < sheet.size(); i += 2)
         lyrics.push_back(sheet[i]);
     RxRichEdit3->assignText(fromLines(lyrics));
+}
+
+void TForm1::Ricavailtesto1Click()
+{
+    gatherLyrics();
     RxRichEdit3->selectAll();
     QApplication::clipboard()->setText(RxRichEdit3->textCursor().selectedText().replace(
         QChar::ParagraphSeparator, QLatin1Char('\n')));
 }
 
-void TForm1::Stampa1Click() {}
+void TForm1::printSheetEditor(const SheetEditor *editor)
+{
+    switch (printOnDefaultPrinter(*editor, QStringLiteral("Stampa del testo"))) {
+    case PrintResult::Printed:
+        break;
+    case PrintResult::NoPrinter:
+        showMessage(this, QStringLiteral("Nessuna stampante disponibile: impossibile stampare."));
+        break;
+    case PrintResult::Failed:
+        showMessage(this, QStringLiteral("Stampa non riuscita."));
+        break;
+    }
+}
 
-void TForm1::Stampasoloiltesto1Click() {}
+void TForm1::Stampa1Click()
+{
+    printSheetEditor(RxRichEdit1);
+}
+
+void TForm1::Stampasoloiltesto1Click()
+{
+    gatherLyrics();
+    printSheetEditor(RxRichEdit3);
+}
 
 void TForm1::Copiadallamemoria1Click()
 {

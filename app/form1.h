@@ -117,6 +117,8 @@ private:
     // Runs several passes as one command: the sheet is written and undone as one step.
     void runComposite(const std::function<void()> &steps);
     void stepSelector(bool up, int semitones, bool english);
+    void gatherLyrics();
+    void printSheetEditor(const SheetEditor *editor);
 
     std::optional<Lines> m_batch;
 };

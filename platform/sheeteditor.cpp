@@ -83,6 +83,8 @@ void SheetEditor::clearLines()
 
 void SheetEditor::assignText(const QString &text)
 {
+    // The caret stays where it was, as far as the new text reaches.
+    const int caret = textCursor().position();
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -91,6 +93,9 @@ void SheetEditor::assignText(const QString &text)
     else
         cursor.insertText(text);
     cursor.endEditBlock();
+    QTextCursor placed(document());
+    placed.setPosition(std::min(caret, document()->characterCount() - 1));
+    setTextCursor(placed);
 }
 
 void SheetEditor::assignLines(const QStringList &lines)
