@@ -1,3 +1,4 @@
+#include "commands.h"
 #include "operations.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,39 @@ TEST(Semitone, StartingSheet)
         Lines sheet = start;
         runPass(sheet, run.op);
         EXPECT_EQ(sheet, run.expected) << static_cast<int>(run.op);
+    }
+}
+
+TEST(SemitoneSteps, SameAsSinglePassesInARow)
+{
+    const Lines start{"Do      Lam", "testo", "Fa Do/Sol#", "", "Sib7 Re-"};
+    for (const auto direction : {Direction::Up, Direction::Down}) {
+        const ChordOperation op =
+            direction == Direction::Up ? ChordOperation::SemitoneUp : ChordOperation::SemitoneDown;
+        Lines single = start;
+        for (int n = 0; n <= 12; ++n) {
+            Lines stepped = start;
+            semitoneSteps(stepped, direction, n);
+            EXPECT_EQ(stepped, single) << n << (direction == Direction::Up ? " up" : " down");
+            runPass(single, op);
+        }
+    }
+}
+
+TEST(SemitoneSteps, TonesUp)
+{
+    const struct {
+        const char *name;
+        int semitones;
+        const char *expected;
+    } cases[] = {
+        {"one_tone", 2, "Re______Sim"},
+        {"two_tones", 4, "Mi______Do#m"},
+    };
+    for (const auto &c : cases) {
+        Lines sheet{blanks("Do______Lam")};
+        semitoneSteps(sheet, Direction::Up, c.semitones);
+        EXPECT_EQ(sheet, (Lines{blanks(c.expected)})) << c.name;
     }
 }
 
