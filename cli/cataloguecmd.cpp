@@ -1,10 +1,123 @@
 #include "cataloguecmd.h"
 
+#include "cataloguefile.h"
+
+#include <algorithm>
+#include <functional>
 #include <ostream>
 
-int catalogueMain(const std::vector<std::string> &, const std::string &, std::ostream &,
-                  std::ostream &err)
+namespace {
+
+constexpr int noMatchStatus = 1;
+constexpr int errorStatus = 2;
+
+const char usage[] = "usage: melvora-cli catalogue [-f FILE] QUERY\n"
+                     "QUERY: titles | authors | codes | by-author AUTHOR | totals\n"
+                     "       | title KEY | code CODE | sheet CODE\n";
+
+void printLines(std::ostream &out, const std::vector<std::string> &lines)
 {
-    err << "catalogue: not available yet\n";
-    return 2;
+    for (const std::string &line : lines)
+        out << toUtf8(line) << '\n';
+}
+
+void printSongView(std::ostream &out, const SongView &view)
+{
+    out << "Titolo: " << toUtf8(view.title) << '\n'
+        << "Autore: " << toUtf8(view.author) << '\n'
+        << "Codice: " << toUtf8(view.code) << '\n';
+    printLines(out, {view.scoreLine, view.midiLine, view.karaokeLine, view.mp3Line});
+    out << "Uso: " << toUtf8(view.use) << '\n' << "-- Notizie\n";
+    printLines(out, view.notes);
+    out << "-- Testo\n";
+    printLines(out, view.text);
+}
+
+// Arguments arrive as UTF-8 while an older catalogue holds cp1252 bytes: when the UTF-8 form
+// finds nothing, the cp1252 form gets its turn.
+template <typename Result>
+Result searchEitherEncoding(const std::string &key,
+                            const std::function<Result(const std::string &)> &search,
+                            const std::function<bool(const Result &)> &found)
+{
+    Result result = search(key);
+    if (found(result))
+        return result;
+    const std::optional<std::string> legacy = toCp1252(key);
+    if (!legacy || *legacy == key)
+        return result;
+    return search(*legacy);
+}
+
+SongView lookUp(const std::string &path, const std::string &key, bool byCode)
+{
+    // The window runs no lookup for an empty field, which would match every empty line.
+    if (key.empty())
+        return {};
+    return searchEitherEncoding<SongView>(
+        key,
+        [&](const std::string &k) { return byCode ? codeLookup(path, k) : titleLookup(path, k); },
+        [](const SongView &view) { return view.matches > 0; });
+}
+
+int runQuery(const std::string &path, const std::string &query, const std::string *argument,
+             std::ostream &out)
+{
+    if (query == "titles") {
+        printLines(out, listScan(path).titleEntries);
+    } else if (query == "authors") {
+        printLines(out, listScan(path).authors);
+    } else if (query == "codes") {
+        printLines(out, listScan(path).codes);
+    } else if (query == "totals") {
+        const std::size_t songs = listScan(path).titleEntries.size();
+        out << catalogueSummary(songs, countScan(path)) << '\n';
+    } else if (query == "by-author") {
+        const ListScanResult result = searchEitherEncoding<ListScanResult>(
+            *argument, [&](const std::string &author) { return listScanByAuthor(path, author); },
+            [](const ListScanResult &r) { return !r.titleEntries.empty(); });
+        printLines(out, result.titleEntries);
+    } else if (query == "title") {
+        const SongView view = lookUp(path, titleKey(*argument), false);
+        printSongView(out, view);
+        return view.matches > 0 ? 0 : noMatchStatus;
+    } else if (query == "code" || query == "sheet") {
+        const SongView view = lookUp(path, *argument, true);
+        if (query == "code")
+            printSongView(out, view);
+        else
+            printLines(out, songSheet(titleEntry(view.title, view.author), view.author, view.text));
+        return view.matches > 0 ? 0 : noMatchStatus;
+    }
+    return 0;
+}
+
+} // namespace
+
+int catalogueMain(const std::vector<std::string> &args, const std::string &programFolder,
+                  std::ostream &out, std::ostream &err)
+{
+    std::string path = catalogueFilePath(programFolder);
+    std::size_t next = 0;
+    if (args.size() >= 2 && args[0] == "-f") {
+        path = args[1];
+        next = 2;
+    }
+    const std::vector<std::string> plain = {"titles", "authors", "codes", "totals"};
+    const std::vector<std::string> withArgument = {"by-author", "title", "code", "sheet"};
+    const std::size_t left = args.size() - next;
+    const bool valid =
+        (left == 1 && std::find(plain.begin(), plain.end(), args[next]) != plain.end()) ||
+        (left == 2 &&
+         std::find(withArgument.begin(), withArgument.end(), args[next]) != withArgument.end());
+    if (!valid) {
+        err << usage;
+        return errorStatus;
+    }
+    try {
+        return runQuery(path, args[next], left == 2 ? &args[next + 1] : nullptr, out);
+    } catch (const CatalogueError &error) {
+        err << toUtf8(errorBoxText(error.what())) << '\n';
+        return errorStatus;
+    }
 }

@@ -1,0 +1,157 @@
+#include "encoding.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// 0x80 to 0x9F; the five bytes cp1252 leaves undefined map to the C1 controls, as browsers do.
+constexpr std::array<char32_t, 32> cp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char32_t fromCp1252(unsigned char byte)
+{
+    return byte >= 0x80 && byte <= 0x9F ? cp1252High[byte - 0x80] : char32_t(byte);
+}
+
+// Decodes one UTF-8 sequence at text[at], advancing at; returns false on an invalid sequence.
+bool decodeUtf8(std::string_view text, std::size_t &at, char32_t &codePoint)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    int length = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        codePoint = lead;
+        ++at;
+        return true;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        minimum = 0x80;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        minimum = 0x800;
+        codePoint = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        minimum = 0x10000;
+        codePoint = lead & 0x07;
+    } else {
+        return false;
+    }
+    if (text.size() - at < std::size_t(length))
+        return false;
+    for (int i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return false;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return false;
+    at += length;
+    return true;
+}
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+std::vector<char32_t> decode(std::string_view text)
+{
+    std::vector<char32_t> codePoints;
+    if (isValidUtf8(text)) {
+        char32_t c = 0;
+        for (std::size_t at = 0; at < text.size() && decodeUtf8(text, at, c);)
+            codePoints.push_back(c);
+    } else {
+        for (const char byte : text)
+            codePoints.push_back(fromCp1252(static_cast<unsigned char>(byte)));
+    }
+    return codePoints;
+}
+
+char32_t foldCase(char32_t c)
+{
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return c + 0x20;
+    switch (c) {
+    case 0x0152: // Œ
+    case 0x0160: // Š
+    case 0x017D: // Ž
+        return c + 1;
+    case 0x0178: // Ÿ
+        return 0xFF;
+    default:
+        return c;
+    }
+}
+
+} // namespace
+
+bool isValidUtf8(std::string_view text)
+{
+    char32_t c = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        if (!decodeUtf8(text, at, c))
+            return false;
+    }
+    return true;
+}
+
+std::string toUtf8(std::string_view text)
+{
+    if (isValidUtf8(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char byte : text)
+        appendUtf8(out, fromCp1252(static_cast<unsigned char>(byte)));
+    return out;
+}
+
+std::optional<std::string> toCp1252(std::string_view utf8)
+{
+    std::string out;
+    char32_t c = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        if (!decodeUtf8(utf8, at, c))
+            return std::nullopt;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += char(c);
+            continue;
+        }
+        const auto found = std::find(cp1252High.begin(), cp1252High.end(), c);
+        if (found == cp1252High.end())
+            return std::nullopt;
+        out += char(0x80 + (found - cp1252High.begin()));
+    }
+    return out;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    const std::vector<char32_t> left = decode(a), right = decode(b);
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                      [](char32_t x, char32_t y) { return foldCase(x) == foldCase(y); });
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Catalogue files may be written in cp1252 or in UTF-8; the scans compare raw bytes and these
+// helpers only serve display and input.
+
+bool isValidUtf8(std::string_view text);
+
+// Valid UTF-8 stays as it is; anything else is read as cp1252.
+std::string toUtf8(std::string_view text);
+
+// The cp1252 bytes of a UTF-8 text, or nothing when it is not valid UTF-8 or has a character
+// cp1252 lacks.
+std::optional<std::string> toCp1252(std::string_view utf8);
+
+// Equality ignoring the case of ASCII and of the accented Latin letters, each text decoded as
+// toUtf8 would read it.
+bool equalIgnoringCase(std::string_view a, std::string_view b);

@@ -1,0 +1,59 @@
+#include "linereader.h"
+
+#include "catalogueerror.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr int endOfFileMark = 0x1A;
+
+std::string systemReason(int error)
+{
+    return error == ENOENT ? "File not found" : std::strerror(error);
+}
+
+} // namespace
+
+LineReader::LineReader(const std::string &path)
+{
+    errno = 0;
+    m_file.reset(std::fopen(path.c_str(), "rb"));
+    if (!m_file)
+        throw CatalogueError(systemReason(errno));
+}
+
+int LineReader::nextByte()
+{
+    if (m_ended)
+        return EOF;
+    errno = 0;
+    const int c = std::getc(m_file.get());
+    if (c == EOF && std::ferror(m_file.get()))
+        throw CatalogueError(systemReason(errno ? errno : EIO));
+    if (c == EOF || c == endOfFileMark) {
+        m_ended = true;
+        return EOF;
+    }
+    return c;
+}
+
+bool LineReader::atEnd()
+{
+    const int c = nextByte();
+    if (c != EOF)
+        std::ungetc(c, m_file.get());
+    return m_ended;
+}
+
+std::string LineReader::readLine()
+{
+    std::string line;
+    for (int c = nextByte(); c != EOF && c != '\n'; c = nextByte()) {
+        // A CR before LF belongs to the line end, a lone one is dropped: neither is kept.
+        if (c != '\r')
+            line.push_back(static_cast<char>(c));
+    }
+    return line;
+}

@@ -1,0 +1,162 @@
+#include "tempfile.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string quoted(const std::string &word)
+{
+    std::string result = "'";
+    for (const char c : word)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+std::string contents(const std::string &path)
+{
+    std::ostringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+CliRun runCli(const std::vector<std::string> &args)
+{
+    const std::string outPath = testing::TempDir() + "melvora_cli_out.txt";
+    const std::string errPath = testing::TempDir() + "melvora_cli_err.txt";
+    std::string command = quoted(MELVORA_CLI) + " catalogue";
+    for (const std::string &arg : args)
+        command += " " + quoted(arg);
+    command += " >" + quoted(outPath) + " 2>" + quoted(errPath);
+    const int raw = std::system(command.c_str());
+    CliRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = contents(outPath);
+    run.err = contents(errPath);
+    return run;
+}
+
+const std::string fixture = MELVORA_FIXTURES_DIR "crd.txt";
+const std::string legacy = MELVORA_FIXTURES_DIR "legacy.txt";
+const std::string badCount = MELVORA_FIXTURES_DIR "badcount.txt";
+
+const std::string eveningSong = "Titolo: Canto della sera\n"
+                                "Autore: Coro Esempio\n"
+                                "Codice: A017\n"
+                                "Spartiti: 2.\n"
+                                "Midi: 3.\n"
+                                "Karaoke: 0.\n"
+                                "Mp3: 1.\n"
+                                "Uso: 002 011\n"
+                                "-- Notizie\n"
+                                "Testo e musica: esempio.\n"
+                                "Tonalita': Re maggiore.\n"
+                                "-- Testo\n"
+                                "Re          La\n"
+                                "Scende la sera sul mare\n"
+                                "Sol         Re\n"
+                                "e il cielo si fa blu\n";
+
+const std::string emptyView = "Titolo: \nAutore: \nCodice: \n\n\n\n\nUso: \n-- Notizie\n-- Testo\n";
+
+const std::string legacyView = "Titolo: Perch\xc3\xa9\n"
+                               "Autore: Niccol\xc3\xb2\n"
+                               "Codice: L1\n"
+                               "Spartiti: 0.\nMidi: 2.\nKaraoke: 0.\nMp3: 0.\n"
+                               "Uso: 018\n"
+                               "-- Notizie\n"
+                               "Nota: \xc3\xa8 cos\xc3\xac.\n"
+                               "-- Testo\n"
+                               "Fa\nPerch\xc3\xa9\n";
+
+struct CliCase {
+    const char *name;
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+};
+
+const CliCase cliCases[] = {
+    {"titles_in_file_order",
+     {"-f", fixture, "titles"},
+     0,
+     "Canto della sera [Coro Esempio]\nPerch\xc3\xa9 [Niccol\xc3\xb2]\nAlba [coro esempio]\n",
+     ""},
+    {"authors_first_spelling", {"-f", fixture, "authors"}, 0, "Coro Esempio\nNiccol\xc3\xb2\n", ""},
+    {"codes", {"-f", fixture, "codes"}, 0, "A017\nB2\nC3\n", ""},
+    {"by_author_exact_case",
+     {"-f", fixture, "by-author", "coro esempio"},
+     0,
+     "Alba [coro esempio]\n",
+     ""},
+    {"totals_caption",
+     {"-f", fixture, "totals"},
+     0,
+     "3 canti - 4 midi - 0 karaoke - 3 spartiti - 1 mp3\n",
+     ""},
+    {"title_bare", {"-f", fixture, "title", "Canto della sera"}, 0, eveningSong, ""},
+    {"title_entry_is_cut",
+     {"-f", fixture, "title", "Canto della sera [Coro Esempio]"},
+     0,
+     eveningSong,
+     ""},
+    {"code", {"-f", fixture, "code", "A017"}, 0, eveningSong, ""},
+    {"sheet_after_code_lookup",
+     {"-f", fixture, "sheet", "A017"},
+     0,
+     "\nCanto della sera [Coro Esempio]\n\n\nRe          La\nScende la sera sul mare\n"
+     "Sol         Re\ne il cielo si fa blu\n",
+     ""},
+    {"code_not_found", {"-f", fixture, "code", "a017"}, 1, emptyView, ""},
+    {"sheet_not_found", {"-f", fixture, "sheet", "ZZZ"}, 1, "\n []\n\n\n", ""},
+    {"empty_title_runs_no_lookup", {"-f", fixture, "title", ""}, 1, emptyView, ""},
+    {"legacy_file_shown_as_utf8", {"-f", legacy, "code", "L1"}, 0, legacyView, ""},
+    {"utf8_argument_finds_cp1252_title",
+     {"-f", legacy, "title", "Perch\xc3\xa9"},
+     0,
+     legacyView,
+     ""},
+    {"utf8_argument_finds_cp1252_author",
+     {"-f", legacy, "by-author", "Niccol\xc3\xb2"},
+     0,
+     "Perch\xc3\xa9 [Niccol\xc3\xb2]\n",
+     ""},
+    {"missing_file", {"-f", fixture + ".none", "titles"}, 2, "", "File not found.\n"},
+    {"folder_instead_of_file", {"-f", MELVORA_FIXTURES_DIR, "codes"}, 2, "", "Is a directory.\n"},
+    {"invalid_count", {"-f", badCount, "totals"}, 2, "", "'due' is not a valid integer value.\n"},
+    {"lists_work_despite_invalid_count", {"-f", badCount, "codes"}, 0, "U1\nD2\n", ""},
+};
+
+TEST(CatalogueCli, Queries)
+{
+    for (const auto &c : cliCases) {
+        const CliRun run = runCli(c.args);
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_EQ(run.out, c.out) << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+    }
+}
+
+TEST(CatalogueCli, UsageErrors)
+{
+    const std::vector<std::vector<std::string>> wrong = {
+        {}, {"-f", fixture}, {"songs"}, {"title"}, {"titles", "extra"}, {"-f"}, {"code", "A", "B"},
+    };
+    for (const auto &args : wrong) {
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("usage: melvora-cli catalogue [-f FILE] QUERY"), std::string::npos);
+    }
+}
+
+} // namespace
