@@ -1,6 +1,7 @@
 #include "pass.h"
 
 #include "replaceall.h"
+#include "tabs.h"
 #include "workline.h"
 
 void trimTrailingLines(Lines &lines)
@@ -19,6 +20,7 @@ Lines chordLinePass(const Lines &sheet, const ChordOperationFn &op)
     const std::size_t n = sheet.size();
     for (std::size_t i = 0; i < n; i += 2) {
         WorkLine.assign(sheet[i]);
+        expandTabs(WorkLine);
         WorkLine.append(EndMarker);
         op(WorkLine);
         replaceAllInPlace(WorkLine, EndMarker, "", scratch);
