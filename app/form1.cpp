@@ -32,6 +32,7 @@ const QColor SeaGreen(48, 152, 96);
 const QColor Green(0, 128, 0);
 const QColor PaleGreen(192, 220, 192);
 const QColor LightPeach(240, 202, 166);
+const QColor ChordLineGreen(178, 206, 178);
 
 QFont courier(int pixels)
 {
@@ -79,6 +80,8 @@ void TForm1::buildControls()
     pal.setColor(QPalette::Base, PaleGreen);
     pal.setColor(QPalette::Text, Qt::black);
     RxRichEdit1->setPalette(pal);
+    // A deeper shade marks the chord positions, so chords sitting on lyric lines show at once.
+    RxRichEdit1->setChordLineTint(ChordLineGreen);
     RxRichEdit1->setPointSize(9);
     panel->addControl(RxRichEdit1, {4, 4, 375, 250});
 
@@ -169,7 +172,7 @@ void TForm1::buildControls()
     for (QWidget *w : {static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(CheckBox2),
                        static_cast<QWidget *>(ComboBox1), static_cast<QWidget *>(CheckBox3)})
         w->setFont(courier(12));
-    CheckBox3->setFont(courier(11));
+    CheckBox3->setFont(courier(10));
     panel->addControl(CheckBox1, {8, 6, 60, 22});
     panel->addControl(CheckBox2, {78, 6, 60, 22});
     panel->addControl(ComboBox1, {6, 34, 138, 26});

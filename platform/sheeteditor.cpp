@@ -1,6 +1,7 @@
 #include "sheeteditor.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -163,6 +164,39 @@ void SheetEditor::applyFont()
     setFont(f);
     // A tab reaches the next multiple of 8 columns at every size.
     setTabStopDistance(QFontMetricsF(f).horizontalAdvance(QLatin1Char(' ')) * 8);
+}
+
+void SheetEditor::setChordLineTint(const QColor &color)
+{
+    m_tint = color;
+    viewport()->update();
+}
+
+QRectF SheetEditor::lineRect(int line) const
+{
+    const QTextBlock block = document()->findBlockByNumber(line);
+    if (!block.isValid())
+        return {};
+    return blockBoundingGeometry(block).translated(contentOffset());
+}
+
+void SheetEditor::paintEvent(QPaintEvent *event)
+{
+    if (m_tint.isValid()) {
+        QPainter painter(viewport());
+        const int lines = lineCount();
+        const int bottom = viewport()->height();
+        for (QTextBlock block = firstVisibleBlock(); block.isValid() && block.blockNumber() < lines;
+             block = block.next()) {
+            const QRectF r = blockBoundingGeometry(block).translated(contentOffset());
+            if (r.top() > bottom)
+                break;
+            if (block.blockNumber() % 2 == 0)
+                painter.fillRect(QRectF(0, r.top(), viewport()->width(), r.height()), m_tint);
+        }
+    }
+    // The text goes on top of the tint.
+    QPlainTextEdit::paintEvent(event);
 }
 
 void SheetEditor::keyReleaseEvent(QKeyEvent *event)

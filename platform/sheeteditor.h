@@ -39,6 +39,13 @@ public:
     // The layout's proportional scaling: the size grows or shrinks with the window.
     void rescaleFont(double ratio);
 
+    // Lines in chord position (1st, 3rd, ...) drawn on this colour, behind the text; an invalid
+    // colour draws none.
+    void setChordLineTint(const QColor &color);
+    QColor chordLineTint() const { return m_tint; }
+    // Where a line stands in the viewport, for drawing and for tests.
+    QRectF lineRect(int line) const;
+
 signals:
     void changed();
     void keyReleased(QKeyEvent *event);
@@ -46,6 +53,7 @@ signals:
     void mouseDown(QMouseEvent *event);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -53,5 +61,6 @@ private:
     void applyFont();
 
     double m_points = 9;
+    QColor m_tint;
     ScrollBars m_scrollBars = ScrollBars::Both;
 };

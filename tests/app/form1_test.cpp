@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -35,7 +36,27 @@ private slots:
     void editingCommands();
     void clipboardRoundTrip();
     void resizeKeepsAccordiAtTopRight();
+    void chordPositionsTinted();
+    void tabsInTheWindowAgreeWithTheEngine();
 };
+
+// The colour at the right end of a line, where no text is drawn.
+static QColor lineColour(SheetEditor *editor, int line)
+{
+    const QImage image = editor->viewport()->grab().toImage();
+    const QRectF r = editor->lineRect(line);
+    return image.pixelColor(image.width() - 3, int(r.center().y()));
+}
+
+static QList<int> tintedLines(SheetEditor *editor)
+{
+    QList<int> tinted;
+    for (int i = 0; i < editor->lineCount(); ++i) {
+        if (lineColour(editor, i) == editor->chordLineTint())
+            tinted.append(i);
+    }
+    return tinted;
+}
 
 static void setSheet(TForm1 &form, const QString &text)
 {
@@ -344,6 +365,58 @@ void Form1Test::resizeKeepsAccordiAtTopRight()
         const double sx = double(form.width()) / 537;
         QVERIFY(qAbs(form.GradButton1->width() - 92 * sx) <= 1.5);
     }
+}
+
+void Form1Test::chordPositionsTinted()
+{
+    TForm1 form;
+    form.resize(800, 600);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    SheetEditor *sheet = form.RxRichEdit1;
+    QVERIFY(sheet->chordLineTint().isValid());
+    QVERIFY(sheet->chordLineTint() != sheet->palette().color(QPalette::Base));
+
+    form.Pulisci1->trigger();
+    sheet->setFocus();
+    const QStringList typed{"Do", "la", "Re", "mi", "Fa"};
+    for (int i = 0; i < typed.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(sheet, Qt::Key_Return);
+        QTest::keyClicks(sheet, typed[i]);
+    }
+    QCOMPARE(tintedLines(sheet), (QList<int>{0, 2, 4}));
+    QCOMPARE(lineColour(sheet, 1), sheet->palette().color(QPalette::Base));
+
+    form.Invertilerighe1->trigger();
+    QCOMPARE(sheet->lineCount(), 6);
+    QCOMPARE(tintedLines(sheet), (QList<int>{0, 2, 4}));
+
+    sheet->deleteLine(0);
+    QCOMPARE(sheet->line(0), u"Do"_s);
+    QCOMPARE(tintedLines(sheet), (QList<int>{0, 2, 4}));
+
+    form.GradButton1->click();
+    QCOMPARE(tintedLines(sheet), (QList<int>{0, 2, 4}));
+    // The tint is drawn, never written: the text and the clipboard stay plain.
+    QVERIFY(!sheet->toPlainText().contains(QChar::ObjectReplacementCharacter));
+    form.Copiainmemoria1->trigger();
+    QVERIFY(!QApplication::clipboard()->mimeData()->html().contains(u"background"_s));
+}
+
+void Form1Test::tabsInTheWindowAgreeWithTheEngine()
+{
+    TForm1 form;
+    const QString sheet =
+        u"RE\t SOL\nper\tte\nDo\tFa\tSol\nperch\u00e9\tsi\nPerch\u00e9\tDo\nla\n"_s;
+    setSheet(form, sheet);
+    form.GradButton1->click();
+    Lines engine = splitLines(sheet.toStdString());
+    runPass(engine, ChordOperation::SemitoneUp);
+    QCOMPARE(form.RxRichEdit1->toPlainText(), QString::fromStdString(joinLines(engine)));
+    QCOMPARE(form.RxRichEdit1->line(0), u"Re#      Sol# "_s);
+    QCOMPARE(form.RxRichEdit1->line(1), u"per\tte"_s);
+    QCOMPARE(form.RxRichEdit1->line(4), u"Perch\u00e9  Do# "_s);
 }
 
 QTEST_MAIN(Form1Test)
