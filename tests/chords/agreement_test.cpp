@@ -1,0 +1,224 @@
+#include "agreement.h"
+#include "fingeringrules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct NameCount {
+    std::string name;
+    int count;
+};
+
+std::vector<NameCount> expectedNames()
+{
+    std::ifstream in(MELVORA_CHORD_NAMES);
+    std::vector<NameCount> names;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        NameCount n;
+        if (line.empty() || line[0] == '#' || !(fields >> n.name >> n.count))
+            continue;
+        names.push_back(n);
+    }
+    return names;
+}
+
+// The table's names by runs of adjacent records, with the length of each run.
+std::vector<NameCount> namesByRuns()
+{
+    std::vector<NameCount> runs;
+    for (const TAgreement &a : AgreementTable) {
+        if (runs.empty() || runs.back().name != a.Name)
+            runs.push_back({std::string(a.Name), 0});
+        ++runs.back().count;
+    }
+    return runs;
+}
+
+struct Fixed {
+    const char *name;
+    int place; // 1 = the name's first fingering
+    Frets frets;
+    std::vector<Rule> knownBreaks;
+};
+
+const Fixed fixedFingerings[] = {
+    {"DO", 1, {0, 3, 2, 0, 1, 0}, {}},
+    {"MI", 1, {0, 2, 2, 1, 0, 0}, {}},
+    {"RE", 1, {-1, 0, 0, 2, 3, 2}, {}},
+    {"FA", 1, {1, 3, 3, 2, 1, 1}, {}},
+    {"SOL", 6, {-1, -1, 12, 12, 12, 15}, {}},
+    {"LAm", 1, {0, 0, 2, 2, 1, 0}, {}},
+    {"LAm", 2, {-1, -1, 2, 5, 5, 5}, {}},
+    {"LAm", 3, {5, 7, 7, 5, 5, 5}, {}},
+    {"LAm", 4, {-1, -1, 7, 9, 10, 8}, {}},
+    {"LAm", 5, {-1, -1, 10, 9, 10, 8}, {}},
+    {"LAm", 6, {12, 12, 14, 14, 13, 12}, {}},
+    // Frets 1, 8 and 10 with two silent strings inside: kept as given, though no hand plays it.
+    {"FA5", 2, {-1, 8, 10, -1, -1, 1}, {Rule::Stretch, Rule::MutedInside}},
+    {"MIm7/11", 1, {0, 0, 0, 0, 0, 0}, {}},
+    {"SIbsus4/LAb", 1, {-1, 1, 3, 1, 4, 1}, {}},
+};
+
+// Index of a name's place-th fingering, or -1.
+int indexOf(std::string_view name, int place)
+{
+    int index = findAgreement(name);
+    for (int p = 1; p < place && index >= 0; ++p)
+        index = nextAgreement(index);
+    return index;
+}
+
+const Fixed *fixedAt(int index)
+{
+    for (const Fixed &f : fixedFingerings) {
+        if (indexOf(f.name, f.place) == index)
+            return &f;
+    }
+    return nullptr;
+}
+
+TEST(AgreementTable, HoldsEveryNameInOrderWithItsCount)
+{
+    const std::vector<NameCount> expected = expectedNames();
+    ASSERT_EQ(expected.size(), 754u);
+    const std::vector<NameCount> actual = namesByRuns();
+    ASSERT_EQ(actual.size(), expected.size()) << "a name's fingerings must stand together";
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].name, expected[i].name) << "name " << i;
+        EXPECT_EQ(actual[i].count, expected[i].count) << expected[i].name;
+    }
+    std::vector<std::string_view> names = agreementNames();
+    ASSERT_EQ(names.size(), 754u);
+    EXPECT_EQ(names.front(), "DO");
+    EXPECT_EQ(names.back(), "SIbsus4/LAb");
+}
+
+TEST(AgreementTable, NameListAgreesWithTheTotals)
+{
+    const std::map<int, int> namesPerCount = {{1, 125}, {2, 138}, {3, 157}, {4, 201}, {5, 89},
+                                              {6, 18},  {7, 4},   {8, 15},  {9, 7}};
+    // Names and records of each root.
+    const std::map<std::string_view, std::pair<int, int>> perRoot = {
+        {"DO", {53, 165}},  {"DO#", {28, 103}}, {"RE", {60, 205}},   {"RE#", {28, 103}},
+        {"REb", {43, 126}}, {"MI", {65, 202}},  {"MIb", {40, 122}},  {"FA", {51, 152}},
+        {"FA#", {27, 104}}, {"SOL", {54, 184}}, {"SOL#", {27, 103}}, {"SOLb", {44, 131}},
+        {"LA", {69, 213}},  {"LA#", {27, 101}}, {"LAb", {40, 133}},  {"SI", {50, 165}},
+        {"SIb", {48, 128}},
+    };
+    std::map<int, int> countedPerCount;
+    std::map<std::string_view, std::pair<int, int>> countedPerRoot;
+    std::string_view previousRoot;
+    std::vector<std::string_view> rootOrder;
+    for (const NameCount &n : expectedNames()) {
+        ++countedPerCount[n.count];
+        const std::string_view root = rootOf(n.name);
+        auto &[names, records] = countedPerRoot[perRoot.find(root)->first];
+        ++names;
+        records += n.count;
+        if (root != previousRoot)
+            rootOrder.push_back(perRoot.find(root)->first);
+        previousRoot = perRoot.find(root)->first;
+    }
+    EXPECT_EQ(countedPerCount, namesPerCount);
+    EXPECT_EQ(countedPerRoot, perRoot);
+    const std::vector<std::string_view> order = {"DO",  "DO#", "RE",  "RE#", "REb",  "MI",
+                                                 "MIb", "FA",  "FA#", "SOL", "SOL#", "SOLb",
+                                                 "LA",  "LA#", "LAb", "SI",  "SIb"};
+    EXPECT_EQ(rootOrder, order);
+}
+
+TEST(AgreementTable, NamesDifferAlsoIgnoringCase)
+{
+    std::set<std::string> folded;
+    for (std::string_view name : agreementNames()) {
+        std::string lower(name);
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        EXPECT_TRUE(folded.insert(lower).second) << name;
+    }
+}
+
+TEST(AgreementTable, KeepsTheGivenFingeringsAtTheirPlaces)
+{
+    EXPECT_EQ(AgreementTable.front().Name, "DO");
+    EXPECT_EQ(AgreementTable.back().Name, "SIbsus4/LAb");
+    EXPECT_EQ(AgreementTable.back().Frets, (Frets{-1, 1, 3, 1, 4, 1}));
+    for (const Fixed &f : fixedFingerings) {
+        const int index = indexOf(f.name, f.place);
+        ASSERT_GE(index, 0) << f.name << " " << f.place;
+        EXPECT_EQ(AgreementTable[index].Frets, f.frets) << f.name << " " << f.place;
+    }
+}
+
+TEST(AgreementTable, EveryFingeringIsPlayable)
+{
+    std::map<std::string_view, std::vector<Frets>> withinThree;
+    for (int i = 0; i < AgreementCount; ++i) {
+        const TAgreement &a = AgreementTable[i];
+        const auto chord = parseChord(a.Name);
+        ASSERT_TRUE(chord) << a.Name;
+        std::vector<Rule> broken = brokenRules(*chord, a.Frets, 4);
+        const Fixed *fixed = fixedAt(i);
+        if (fixed) {
+            EXPECT_EQ(brokenRules(*chord, a.Frets, 3), fixed->knownBreaks) << a.Name;
+            continue;
+        }
+        // Four frets apart only where the name has no fingering within three.
+        if (broken.empty() && stretch(a.Frets) == 4) {
+            auto found = withinThree.find(a.Name);
+            if (found == withinThree.end())
+                found = withinThree.emplace(a.Name, allFingerings(*chord, 3)).first;
+            if (!found->second.empty())
+                broken.push_back(Rule::Stretch);
+        }
+        for (Rule rule : broken)
+            ADD_FAILURE() << "record " << i << " " << a.Name << " " << toString(a.Frets) << ": "
+                          << ruleName(rule);
+    }
+}
+
+TEST(AgreementTable, NameFingeringsDifferAndClimbTheNeck)
+{
+    for (int i = 0; i < AgreementCount; ++i) {
+        const TAgreement &a = AgreementTable[i];
+        if (const int next = nextAgreement(i); next >= 0) {
+            EXPECT_LE(placeKey(a.Frets), placeKey(AgreementTable[next].Frets))
+                << a.Name << " records " << i << " and " << next;
+        }
+        for (int later = nextAgreement(i); later >= 0; later = nextAgreement(later))
+            EXPECT_NE(AgreementTable[later].Frets, a.Frets)
+                << a.Name << " records " << i << " and " << later;
+    }
+}
+
+TEST(AgreementTable, LooksNamesUpExactlyAndStepsWithoutWrapping)
+{
+    const int first = findAgreement("LAm");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(AgreementTable[first].Frets, (Frets{0, 0, 2, 2, 1, 0}));
+    int index = first;
+    for (int step = 1; step < 6; ++step) {
+        index = nextAgreement(index);
+        ASSERT_GT(index, first);
+        EXPECT_EQ(AgreementTable[index].Name, "LAm");
+    }
+    EXPECT_EQ(nextAgreement(index), -1);
+    EXPECT_EQ(findAgreement("lam"), -1);
+    EXPECT_EQ(findAgreement(""), -1);
+    EXPECT_EQ(findAgreement("DO"), 0);
+    EXPECT_EQ(nextAgreement(AgreementCount - 1), -1);
+    EXPECT_EQ(nextAgreement(-1), -1);
+}
+
+} // namespace

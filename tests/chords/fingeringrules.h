@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using Frets = std::array<std::int8_t, 6>;
+
+// What a chord name lets a fingering sound, as pitch classes (DO = 0).
+struct Chord {
+    int root = 0;
+    std::string suffix;
+    int added = -1;
+    std::set<int> tones;
+    std::set<int> required;
+    int minStrings = 4;
+};
+
+std::optional<Chord> parseChord(std::string_view name);
+
+// The root's text ("DO#", "SIb"...), empty when the name starts with none.
+std::string_view rootOf(std::string_view name);
+
+enum class Rule {
+    FretRange,
+    ForeignNote,
+    MissingNote,
+    TooFewStrings,
+    Stretch,
+    Fingers,
+    MutedInside,
+};
+
+std::string ruleName(Rule rule);
+
+// The rules a fingering breaks; maxStretch is the widest distance allowed between pressed frets.
+std::vector<Rule> brokenRules(const Chord &chord, const Frets &frets, int maxStretch = 3);
+
+// Distance between the lowest and highest pressed fret, 0 when nothing is pressed.
+int stretch(const Frets &frets);
+
+// Lowest and highest pressed fret, both 0 when nothing is pressed: a name's fingerings ascend by
+// it.
+std::pair<int, int> placeKey(const Frets &frets);
+
+// Fingers needed: per pressed fret, the runs of strings that one finger or a barre holds.
+int fingerRuns(const Frets &frets);
+
+// Every fingering of the chord, frets 0 to 15, that breaks no rule with the given stretch.
+std::vector<Frets> allFingerings(const Chord &chord, int maxStretch);
+
+std::string toString(const Frets &frets);
