@@ -233,6 +233,18 @@ void TForm1::buildControls()
                         "Solb7+", WebAddress.toStdString(),
                         ""};
     setSheetLines(initial);
+    RxRichEdit1->document()->clearUndoRedoStacks();
+
+    RxRichEdit1->setAccessibleName(QStringLiteral("Testo del canto"));
+    RxRichEdit1->setAccessibleDescription(RxRichEdit1->toolTip());
+    ComboBox1->setAccessibleName(QStringLiteral("Trasporta di"));
+    const QList<QWidget *> order{RxRichEdit1,  GradButton1,  GradButton12, GradButton19,
+                                 GradButton20, GradButton3,  GradButton11, GradButton17,
+                                 GradButton18, GradButton22, GradButton23, GradButton24,
+                                 GradButton25, GradButton4,  GradButton2,  CheckBox1,
+                                 CheckBox2,    ComboBox1,    CheckBox3,    Accordi};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TForm1::buildPopupMenu()
@@ -270,6 +282,25 @@ void TForm1::buildPopupMenu()
     item(Eliminalultimarigasevuota1, "Eliminalultimarigasevuota1",
          QStringLiteral("Elimina l'ultima riga se vuota"), {},
          &TForm1::Eliminalultimarigasevuota1Click);
+
+    // Every command that rewrites the sheet is one step of the editor's history.
+    PopupMenu1->addSeparator();
+    Annulla = PopupMenu1->addAction(QStringLiteral("Annulla"));
+    Annulla->setObjectName(QStringLiteral("Annulla"));
+    Annulla->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Ripristina = PopupMenu1->addAction(QStringLiteral("Ripristina"));
+    Ripristina->setObjectName(QStringLiteral("Ripristina"));
+    Ripristina->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction *action : {Annulla, Ripristina}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setEnabled(false);
+        addAction(action);
+    }
+    connect(Annulla, &QAction::triggered, RxRichEdit1, &SheetEditor::undo);
+    connect(Ripristina, &QAction::triggered, RxRichEdit1, &SheetEditor::redo);
+    connect(RxRichEdit1, &SheetEditor::undoAvailable, Annulla, &QAction::setEnabled);
+    connect(RxRichEdit1, &SheetEditor::redoAvailable, Ripristina, &QAction::setEnabled);
 }
 
 void TForm1::showPopupMenu(const QPoint &globalPos)

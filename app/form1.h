@@ -49,6 +49,7 @@ public:
     QAction *Copiainmemoria1, *Ricavailtesto1, *Stampa1, *Stampasoloiltesto1, *Copiadallamemoria1;
     QAction *Pulisci1, *Font2, *Font1, *Invertilerighe1, *Eliminalerighevuote1,
         *Eliminalultimarigasevuota1;
+    QAction *Annulla, *Ripristina;
     TForm4 *Form4 = nullptr;
 
     // The sheet's lines as bytes (UTF-8), as the chord engine reads them.

@@ -38,6 +38,10 @@ private slots:
     void resizeKeepsAccordiAtTopRight();
     void chordPositionsTinted();
     void tabsInTheWindowAgreeWithTheEngine();
+    void commandsUndoInOneStep_data();
+    void commandsUndoInOneStep();
+    void typingAndCommandsUndoInOrder();
+    void keyboardAndAccessibleNames();
 };
 
 // The colour at the right end of a line, where no text is drawn.
@@ -417,6 +421,89 @@ void Form1Test::tabsInTheWindowAgreeWithTheEngine()
     QCOMPARE(form.RxRichEdit1->line(0), u"Re#      Sol# "_s);
     QCOMPARE(form.RxRichEdit1->line(1), u"per\tte"_s);
     QCOMPARE(form.RxRichEdit1->line(4), u"Perch\u00e9  Do# "_s);
+}
+
+void Form1Test::commandsUndoInOneStep_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("chord command") << "GradButton1";
+    QTest::newRow("tone: two passes") << "GradButton19";
+    QTest::newRow("english tone: four passes") << "GradButton17";
+    QTest::newRow("clear") << "Pulisci1";
+    QTest::newRow("delete empty lines") << "Eliminalerighevuote1";
+    QTest::newRow("invert") << "Invertilerighe1";
+}
+
+void Form1Test::commandsUndoInOneStep()
+{
+    QFETCH(QString, command);
+    TForm1 form;
+    QVERIFY(!form.Annulla->isEnabled());
+    const QString before = u"Do   Lam\nla la\n\nSol7\n"_s;
+    setSheet(form, before);
+    if (auto *button = form.findChild<GradButton *>(command))
+        button->click();
+    else
+        form.findChild<QAction *>(command)->trigger();
+    const QString after = form.RxRichEdit1->toPlainText();
+    QVERIFY(after != before);
+    QVERIFY(form.Annulla->isEnabled());
+    form.Annulla->trigger();
+    QCOMPARE(form.RxRichEdit1->toPlainText(), before);
+    QCOMPARE(form.GradButton15->caption(), u"4 righe"_s);
+    form.Ripristina->trigger();
+    QCOMPARE(form.RxRichEdit1->toPlainText(), after);
+}
+
+void Form1Test::typingAndCommandsUndoInOrder()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    setSheet(form, u"Do\nla\n"_s);
+    // Five tones through the selector: ten passes, one step.
+    form.CheckBox1->click();
+    form.ComboBox1->setCurrentIndex(form.ComboBox1->findText(u"5 toni"_s));
+    const QString transposed = form.RxRichEdit1->toPlainText();
+    QVERIFY(transposed.startsWith(u"La#"_s));
+
+    form.RxRichEdit1->setFocus();
+    form.RxRichEdit1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form.RxRichEdit1, u"Re"_s);
+    const QString typed = form.RxRichEdit1->toPlainText();
+    form.GradButton1->click();
+
+    form.Annulla->trigger();
+    QCOMPARE(form.RxRichEdit1->toPlainText(), typed);
+    QTest::keyClick(form.RxRichEdit1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(form.RxRichEdit1->toPlainText(), transposed);
+    QTest::keyClick(form.RxRichEdit1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(form.RxRichEdit1->toPlainText(), u"Do\nla\n"_s);
+    QCOMPARE(form.GradButton15->caption(), u"2 righe"_s);
+    QTest::keyClick(form.RxRichEdit1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form.RxRichEdit1->toPlainText(), transposed);
+    QTest::keyClick(form.RxRichEdit1, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(form.RxRichEdit1->toPlainText(), typed);
+}
+
+void Form1Test::keyboardAndAccessibleNames()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (GradButton *b : form.findChildren<GradButton *>())
+        QCOMPARE(b->accessibleName(), b->caption());
+    QCOMPARE(form.GradButton15->accessibleName(), u"7 righe"_s);
+
+    // Tab walks the commands in reading order; Space and Enter press the focused one.
+    form.GradButton1->setFocus();
+    QTest::keyClick(&form, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.GradButton12);
+    setSheet(form, u"Do\nla\n"_s);
+    QTest::keyClick(form.GradButton12, Qt::Key_Space);
+    QCOMPARE(form.RxRichEdit1->line(0), u"Si "_s);
+    QTest::keyClick(form.GradButton12, Qt::Key_Return);
+    QTRY_COMPARE(form.RxRichEdit1->line(0), u"La#"_s.leftJustified(3));
 }
 
 QTEST_MAIN(Form1Test)
