@@ -1,6 +1,207 @@
 #include "agreementsita2.h"
 
+#include "agreement.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <qdrawutil.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Coordinates are worked out in real numbers and rounded half to even only where drawn.
+int px(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
+
+QString nameText(std::string_view name)
+{
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// Labels are written on an opaque background in the brush colour, black, so they read white on
+// black.
+void drawLabel(QPainter &painter, const QString &text, int left, int top)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QRect box(left, top, metrics.horizontalAdvance(text), metrics.height());
+    painter.fillRect(box, Qt::black);
+    painter.save();
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    painter.restore();
+}
+
+} // namespace
+
 TAgreementsIta2::TAgreementsIta2(QWidget *parent) : QWidget(parent)
 {
-    resize(154, 185);
+    resize(200, 200);
+    FLsBx = new QComboBox(this);
+    FLsBx->setEditable(true);
+    // Typing a name and pressing Enter must not add it to the list.
+    FLsBx->setInsertPolicy(QComboBox::NoInsert);
+    SetColorLsBx(FColorLsBx);
+    connect(FLsBx, &QComboBox::editTextChanged, this, &TAgreementsIta2::LsBxChange);
+    // Choosing the name on show again brings back its first fingering.
+    connect(FLsBx, &QComboBox::activated, this, &TAgreementsIta2::LsBxChange);
+    Resize();
+    FillLsBx();
+}
+
+void TAgreementsIta2::SetColorLsBx(const QColor &value)
+{
+    FColorLsBx = value;
+    if (!FLsBx)
+        return;
+    QPalette palette = FLsBx->palette();
+    palette.setColor(QPalette::Base, value);
+    FLsBx->setPalette(palette);
+}
+
+void TAgreementsIta2::FillLsBx()
+{
+    if (!FLsBx)
+        return;
+    // Filling the list is the program's doing, not a choice of the user's.
+    const QSignalBlocker blocker(FLsBx);
+    std::string_view previous;
+    for (const TAgreement &a : AgreementTable) {
+        // The previous record's name is in the list already, found or appended.
+        if (a.Name == previous)
+            continue;
+        previous = a.Name;
+        const QString name = nameText(a.Name);
+        if (FLsBx->findText(name, Qt::MatchFixedString) < 0)
+            FLsBx->addItem(name);
+    }
+    FLsBx->setCurrentIndex(-1);
+    FLsBx->clearEditText();
+}
+
+void TAgreementsIta2::LsBxChange()
+{
+    // The edit field shows the selected item; a text that is no item selects nothing.
+    const QString text = FLsBx ? FLsBx->currentText() : QString();
+    if (text.isEmpty())
+        return;
+    const int index = findAgreement(text.toStdString());
+    if (index < 0)
+        return;
+    FChordIndex = index;
+    update();
+}
+
+void TAgreementsIta2::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    if (FChordIndex == -1)
+        return;
+    const int next = nextAgreement(FChordIndex);
+    if (next < 0)
+        return;
+    FChordIndex = next;
+    update();
+}
+
+void TAgreementsIta2::Resize()
+{
+    int w = width();
+    if (w % 2 != 0)
+        ++w;
+    const int h = static_cast<int>(std::lround(w * 1.2));
+    if (width() != w || height() != h)
+        resize(w, h);
+    if (!FLsBx)
+        return;
+    FLsBx->setGeometry(4, 4, w - 8, 21);
+    // Only the size is the list's own; the family follows the control's font.
+    QFont listFont;
+    listFont.setPointSize(static_cast<int>(std::lround(w * 0.08)));
+    FLsBx->setFont(listFont);
+}
+
+int TAgreementsIta2::FretShift() const
+{
+    int highest = 0;
+    for (int f : AgreementTable[FChordIndex].Frets)
+        highest = std::max(highest, f);
+    return highest - 5;
+}
+
+void TAgreementsIta2::Paint()
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    qDrawShadePanel(&painter, rect(), palette(), true, 1);
+    qDrawShadePanel(&painter, rect().adjusted(1, 1, -1, -1), palette(), true, 1);
+    if (!FLsBx || FChordIndex == -1)
+        return;
+
+    const double W = width();
+    const double H = height();
+    const double s = W / 7;
+    const double t = H - W;
+    painter.setBrush(Qt::black);
+    QPen pen(Qt::black, 3);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+
+    static const char *const stringNames[] = {"E", "A", "D", "G", "B", "E"};
+    painter.setFont(font());
+    for (int i = 1; i <= 6; ++i) {
+        painter.drawLine(px(s), px(t + i * s), px(W - s), px(t + i * s));
+        painter.drawLine(px(i * s), px(t + s), px(i * s), px(H - s));
+        const QString name = QString::fromLatin1(stringNames[i - 1]);
+        const int textWidth = painter.fontMetrics().horizontalAdvance(name);
+        drawLabel(painter, name, px(i * s - textWidth / 2.0), px(H - s));
+    }
+
+    const int shift = FretShift();
+    QFont small = font();
+    small.setPointSize(width() / 16);
+    painter.setFont(small);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const TAgreement &chord = AgreementTable[FChordIndex];
+    for (int i = 1; i <= 6; ++i) {
+        const int f = chord.Frets[i - 1];
+        if (f >= 1) {
+            const int row = shift > 0 ? f - shift : f;
+            const int x = px(i * s);
+            const int y = px(t + (row + 0.5) * s);
+            painter.drawEllipse(QRectF(x - 5, y - 5, 10, 10));
+            if (shift > 0) {
+                const QString number = QString::number(shift + 1);
+                drawLabel(painter, number, px((s - metrics.horizontalAdvance(number)) / 2),
+                          px(t + (3 * s - metrics.height()) / 2));
+            }
+        } else {
+            const QString marker = f == 0 ? QStringLiteral("0") : QStringLiteral("X");
+            drawLabel(painter, marker, px(i * s) - metrics.horizontalAdvance(marker) / 2,
+                      px(t + s / 2 - metrics.height() / 2.0));
+        }
+    }
+}
+
+void TAgreementsIta2::paintEvent(QPaintEvent *)
+{
+    Paint();
+}
+
+void TAgreementsIta2::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Resize();
+}
+
+void TAgreementsIta2::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    MouseDown(event->button(), event->modifiers(), at.x(), at.y());
 }

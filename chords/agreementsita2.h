@@ -1,10 +1,37 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
+
+class QComboBox;
 
 // The chord diagram control: a list of chord names and the chosen fingering drawn as a fretboard.
 class TAgreementsIta2 : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QColor ColorLsBx READ colorLsBx WRITE SetColorLsBx)
 public:
     explicit TAgreementsIta2(QWidget *parent = nullptr);
+
+    QColor colorLsBx() const { return FColorLsBx; }
+    void SetColorLsBx(const QColor &value);
+
+    // Index into AgreementTable of the fingering on show, -1 before any choice.
+    int chordIndex() const { return FChordIndex; }
+
+    void FillLsBx();
+    void LsBxChange();
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Resize();
+    int FretShift() const;
+    void Paint();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QColor FColorLsBx = Qt::white;
+    QComboBox *FLsBx = nullptr;
+    int FChordIndex = -1;
 };

@@ -1,0 +1,355 @@
+#include "agreement.h"
+#include "agreementsita2.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Geometry of the diagram at width 154: one step is 22 pixels, the list's band 31.
+constexpr int step = 22;
+constexpr int band = 31;
+
+int stringX(int string)
+{
+    return string * step;
+}
+
+int rowY(int row)
+{
+    return band + row * step + step / 2;
+}
+
+bool isBlack(const QImage &image, int x, int y)
+{
+    return image.pixelColor(x, y) == QColor(Qt::black);
+}
+
+bool isWhite(const QImage &image, int x, int y)
+{
+    return image.pixelColor(x, y) == QColor(Qt::white);
+}
+
+// Bounding box of the black and white pixels of a label in the given area.
+QRect labelBox(const QImage &image, const QRect &area)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (isBlack(image, x, y) || isWhite(image, x, y))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// The marker band above a string, clear of the list above and the top fret line below.
+QRect markerArea(int string)
+{
+    return QRect(stringX(string) - 10, 27, 21, 23);
+}
+
+// Beside row 1, left of the grid and of a dot on the low E string, which reaches x = 16.
+const QRect numberArea(2, band + step + 2, 13, step - 3);
+
+// Rows 1 to 5 that hold a dot on a string: a dot is wider than the string line.
+QList<int> dotRows(const QImage &image, int string)
+{
+    QList<int> rows;
+    for (int row = 1; row <= 5; ++row) {
+        if (isBlack(image, stringX(string) + 4, rowY(row)))
+            rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestAgreementsIta2 : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    TAgreementsIta2 *m_control = nullptr;
+    QComboBox *m_list = nullptr;
+
+    void choose(const QString &name)
+    {
+        m_list->setCurrentIndex(m_list->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    void click() { QTest::mouseClick(m_control, Qt::LeftButton, {}, QPoint(77, 120)); }
+    QImage picture() const { return m_control->grab().toImage(); }
+    QImage diagram() const
+    {
+        const QImage image = picture();
+        return image.copy(0, band - 3, image.width(), image.height() - band + 3);
+    }
+
+private slots:
+    void init()
+    {
+        // Placed as the main window places it, in the window's font.
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(500, 400);
+        m_control = new TAgreementsIta2(m_window.get());
+        QFont font(QStringLiteral("Courier New"));
+        font.setPixelSize(13);
+        m_control->setFont(font);
+        m_control->setGeometry(272, 104, 154, 185);
+        m_window->show();
+        m_list = m_control->findChild<QComboBox *>();
+        QVERIFY(m_list);
+    }
+    void cleanup() { m_window.reset(); }
+
+    void listsEveryNameOnceInTableOrder()
+    {
+        const std::vector<std::string_view> names = agreementNames();
+        QCOMPARE(m_list->count(), 754);
+        for (int i = 0; i < m_list->count(); ++i)
+            QCOMPARE(m_list->itemText(i).toStdString(), std::string(names[i]));
+        QVERIFY(m_list->isEditable());
+        QCOMPARE(m_list->currentIndex(), -1);
+        QCOMPARE(m_list->currentText(), QString());
+    }
+
+    void showsNothingAndIgnoresClicksBeforeAChoice()
+    {
+        click();
+        QCOMPARE(m_control->chordIndex(), -1);
+        const QImage image = picture();
+        for (int y = band; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                QVERIFY2(!isBlack(image, x, y),
+                         qPrintable(QString("black at %1,%2").arg(x).arg(y)));
+        }
+    }
+
+    void keepsItsProportions_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("listPoints");
+        QTest::newRow("main window's size") << 154 << QSize(154, 185) << 12;
+        QTest::newRow("odd width made even") << 155 << QSize(156, 187) << 12;
+        QTest::newRow("default width") << 200 << QSize(200, 240) << 16;
+        QTest::newRow("list font rounds up") << 320 << QSize(320, 384) << 26;
+    }
+    void keepsItsProportions()
+    {
+        QFETCH(int, width);
+        QFETCH(QSize, size);
+        QFETCH(int, listPoints);
+        m_control->resize(width, 50);
+        QCOMPARE(m_control->size(), size);
+        QCOMPARE(m_list->geometry(), QRect(4, 4, size.width() - 8, 21));
+        QCOMPARE(m_list->font().pointSize(), listPoints);
+        QCOMPARE(m_list->font().family(), m_control->font().family());
+    }
+
+    void startsAtItsDefaultSize()
+    {
+        TAgreementsIta2 fresh;
+        QCOMPARE(fresh.size(), QSize(200, 240));
+        QCOMPARE(fresh.chordIndex(), -1);
+    }
+
+    void drawsTheGridLines()
+    {
+        choose(QStringLiteral("FA"));
+        const QImage image = picture();
+        for (int line = 1; line <= 6; ++line) {
+            const int y = band + line * step;
+            QVERIFY(isBlack(image, stringX(1) + step / 2, y));
+            QVERIFY(!isBlack(image, stringX(1) + step / 2, y + 3));
+            QVERIFY(isBlack(image, stringX(line), band + 2 * step + 3));
+            QVERIFY(!isBlack(image, stringX(line) + 3, band + 2 * step + 3));
+        }
+        // Nothing of the grid reaches outside its first and last lines.
+        QVERIFY(!isBlack(image, stringX(1) + step / 2, band + step - 3));
+        QVERIFY(!isBlack(image, stringX(6) + 3, band + 3 * step + 3));
+    }
+
+    void drawsTheDotsOfAFingering_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("fingering");
+        QTest::addColumn<QList<QList<int>>>("rows");
+        QTest::addColumn<QString>("number");
+        using Rows = QList<QList<int>>;
+        QTest::newRow("FA first, from the nut")
+            << "FA" << 1 << Rows{{1}, {3}, {3}, {2}, {1}, {1}} << QString();
+        QTest::newRow("RE first, open and silent strings")
+            << "RE" << 1 << Rows{{}, {}, {}, {2}, {3}, {2}} << QString();
+        QTest::newRow("LAm third, moved up two frets")
+            << "LAm" << 3 << Rows{{3}, {5}, {5}, {3}, {3}, {3}} << "3";
+        QTest::newRow("LAm sixth, moved up nine frets")
+            << "LAm" << 6 << Rows{{3}, {3}, {5}, {5}, {4}, {3}} << "10";
+        QTest::newRow("SOL sixth, highest fret on row 5")
+            << "SOL" << 6 << Rows{{}, {}, {2}, {2}, {2}, {5}} << "11";
+        QTest::newRow("FA5 second, a dot above the grid is clipped")
+            << "FA5" << 2 << Rows{{}, {3}, {5}, {}, {}, {}} << "6";
+        QTest::newRow("MIm7/11, nothing pressed") << "MIm7/11" << 1 << Rows(6) << QString();
+    }
+    void drawsTheDotsOfAFingering()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, fingering);
+        QFETCH(QList<QList<int>>, rows);
+        QFETCH(QString, number);
+        choose(name);
+        for (int i = 1; i < fingering; ++i)
+            click();
+        const QImage image = picture();
+        for (int string = 1; string <= 6; ++string)
+            QCOMPARE(dotRows(image, string), rows[string - 1]);
+        QCOMPARE(labelBox(image, numberArea).isValid(), !number.isEmpty());
+        if (!number.isEmpty()) {
+            const QRect digits = labelBox(image, numberArea.adjusted(0, 0, 5, 0));
+            // Centred beside row 1, wider for two digits.
+            QVERIFY(qAbs(digits.center().x() + 0.5 - step / 2.0) <= 1.5);
+            QVERIFY(qAbs(digits.center().y() + 0.5 - rowY(1)) <= 1.5);
+            QCOMPARE(digits.width() > step / 3, number.size() > 1);
+        }
+    }
+
+    void drawsADotAsDescribed()
+    {
+        // "FA" first: low E dot centred at (22, 64), its box from (17, 59) to (27, 69).
+        choose(QStringLiteral("FA"));
+        const QImage image = picture();
+        for (const QPoint &p : {QPoint(22, 64), QPoint(17, 64), QPoint(27, 64), QPoint(22, 59),
+                                QPoint(22, 69), QPoint(19, 61), QPoint(25, 67)})
+            QVERIFY2(isBlack(image, p.x(), p.y()),
+                     qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+        for (const QPoint &p : {QPoint(14, 64), QPoint(30, 64)})
+            QVERIFY(!isBlack(image, p.x(), p.y()));
+    }
+
+    void marksOpenAndSilentStrings()
+    {
+        choose(QStringLiteral("RE"));
+        const QImage image = picture();
+        QList<QImage> markers;
+        for (int string = 1; string <= 6; ++string) {
+            const QRect box = labelBox(image, markerArea(string));
+            QCOMPARE(box.isValid(), string <= 3);
+            if (!box.isValid())
+                continue;
+            QVERIFY(qAbs(box.center().x() + 0.5 - stringX(string)) <= 1.5);
+            QVERIFY(qAbs(box.center().y() + 0.5 - (band + step / 2.0)) <= 1.5);
+            markers.append(image.copy(box));
+        }
+        // "X" on low E, "0" on A and D.
+        QCOMPARE(markers.size(), 3);
+        QVERIFY(markers[0] != markers[1]);
+        QCOMPARE(markers[1], markers[2]);
+
+        choose(QStringLiteral("MIm7/11"));
+        const QImage open = picture();
+        for (int string = 1; string <= 6; ++string)
+            QCOMPARE(open.copy(labelBox(open, markerArea(string))), markers[1]);
+    }
+
+    void writesStringNamesUnderTheGrid()
+    {
+        choose(QStringLiteral("FA"));
+        const QImage image = picture();
+        QList<QImage> names;
+        for (int string = 1; string <= 6; ++string) {
+            const QRect area(stringX(string) - 10, band + 6 * step + 2, 21, 20);
+            const QRect box = labelBox(image, area);
+            QVERIFY(box.isValid());
+            QVERIFY(qAbs(box.center().x() + 0.5 - stringX(string)) <= 1.5);
+            names.append(image.copy(box));
+        }
+        // Both E strings carry the same name, the others differ.
+        QCOMPARE(names[0], names[5]);
+        for (int a = 0; a < 5; ++a) {
+            for (int b = a + 1; b < 5; ++b)
+                QVERIFY(names[a] != names[b]);
+        }
+    }
+
+    void stepsThroughFingeringsWithoutWrapping()
+    {
+        choose(QStringLiteral("LAm"));
+        int expected = findAgreement("LAm");
+        QCOMPARE(m_control->chordIndex(), expected);
+        for (int i = 2; i <= 6; ++i) {
+            click();
+            expected = nextAgreement(expected);
+            QCOMPARE(m_control->chordIndex(), expected);
+        }
+        const QImage last = picture();
+        click();
+        QCOMPARE(m_control->chordIndex(), expected);
+        QCOMPARE(picture(), last);
+        QTest::mouseClick(m_control, Qt::RightButton, {}, QPoint(77, 120));
+        QCOMPARE(m_control->chordIndex(), expected);
+    }
+
+    void stepsWithEveryButton()
+    {
+        choose(QStringLiteral("LAm"));
+        QTest::mouseClick(m_control, Qt::RightButton, {}, QPoint(20, 170));
+        QCOMPARE(m_control->chordIndex(), nextAgreement(findAgreement("LAm")));
+    }
+
+    void staysOnANameWithOneFingering()
+    {
+        choose(QStringLiteral("DO5"));
+        const int only = findAgreement("DO5");
+        QCOMPARE(nextAgreement(only), -1);
+        click();
+        QCOMPARE(m_control->chordIndex(), only);
+    }
+
+    void choosingTheNameAgainStartsOver()
+    {
+        choose(QStringLiteral("LAm"));
+        click();
+        click();
+        emit m_list->activated(m_list->currentIndex());
+        QCOMPARE(m_control->chordIndex(), findAgreement("LAm"));
+    }
+
+    void textMatchingNoNameKeepsTheDiagram()
+    {
+        choose(QStringLiteral("LAm"));
+        click();
+        const int shown = m_control->chordIndex();
+        const QImage before = diagram();
+        QTest::keyClicks(m_list->lineEdit(), QStringLiteral("zz"));
+        QCOMPARE(m_control->chordIndex(), shown);
+        m_list->lineEdit()->clear();
+        QCOMPARE(m_control->chordIndex(), shown);
+        QTest::keyClick(m_list->lineEdit(), Qt::Key_Return);
+        QCOMPARE(m_control->chordIndex(), shown);
+        QCOMPARE(m_list->count(), 754);
+        QCOMPARE(diagram(), before);
+    }
+
+    void typingANameShowsIt()
+    {
+        m_list->lineEdit()->setFocus();
+        QTest::keyClicks(m_list->lineEdit(), QStringLiteral("SIbsus4/LAb"));
+        QCOMPARE(m_list->currentText(), QStringLiteral("SIbsus4/LAb"));
+        QCOMPARE(m_control->chordIndex(), AgreementCount - 1);
+    }
+
+    void keepsTheListColour()
+    {
+        QCOMPARE(m_list->palette().color(QPalette::Base), QColor(Qt::white));
+        m_control->SetColorLsBx(Qt::yellow);
+        QCOMPARE(m_control->colorLsBx(), QColor(Qt::yellow));
+        QCOMPARE(m_list->palette().color(QPalette::Base), QColor(Qt::yellow));
+    }
+};
+
+QTEST_MAIN(TestAgreementsIta2)
+#include "agreementsita2_test.moc"
