@@ -1,12 +1,58 @@
 #include "cataloguecmd.h"
+#include "commandline.h"
+#include "sheetio.h"
 
+#include <filesystem>
 #include <iostream>
+
+namespace {
+
+std::string programFolder(const char *argv0)
+{
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        exe = std::filesystem::absolute(argv0, ec);
+    std::string folder = exe.parent_path().string();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+int fail(std::string_view message)
+{
+    std::cerr << "melvora-cli: " << message << '\n';
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args.front() == "catalogue")
-        return catalogueMain({args.begin() + 1, args.end()}, "./", std::cout, std::cerr);
-    std::cerr << "melvora-cli: no command\n";
-    return 2;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args.front() == "catalogue") {
+        return catalogueMain({args.begin() + 1, args.end()}, programFolder(argv[0]), std::cout,
+                             std::cerr);
+    }
+
+    const ParseResult parsed = parseCommandLine(args);
+    if (parsed.line.help) {
+        std::cout << helpText() << std::flush;
+        return std::cout ? 0 : 2;
+    }
+    if (!parsed.error.empty())
+        return fail(parsed.error);
+
+    const CommandLine &line = parsed.line;
+    Lines sheet;
+    if (std::string error = readSheet(line.inputPath, sheet); !error.empty())
+        return fail(error);
+    for (const SheetCommand &command : line.commands)
+        runSheetCommand(sheet, command);
+
+    const std::string error = line.outputPath.empty() ? writeSheetToStdout(sheet)
+                                                      : writeSheetFile(line.outputPath, sheet);
+    if (!error.empty())
+        return fail(error);
+    return 0;
 }

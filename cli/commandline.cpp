@@ -1,0 +1,158 @@
+#include "commandline.h"
+
+#include <optional>
+
+namespace {
+
+using Kind = SheetCommand::Kind;
+
+struct NamedCommand {
+    std::string_view name;
+    std::string_view caption; // the main window's button
+    SheetCommand command;
+};
+
+const NamedCommand namedCommands[] = {
+    {"up", "+ 1 SEMITONO", {Kind::Pass, ChordOperation::SemitoneUp}},
+    {"down", "- 1 SEMITONO", {Kind::Pass, ChordOperation::SemitoneDown}},
+    {"tone-up", "+ 1 TONO", {Kind::Semitones, {}, Direction::Up, 2}},
+    {"tone-down", "- 1 TONO", {Kind::Semitones, {}, Direction::Down, 2}},
+    {"tone-up-eng", "+ 1 TONO (ING)", {Kind::EnglishRoute, {}, Direction::Up, 2}},
+    {"tone-down-eng", "- 1 TONO (ING)", {Kind::EnglishRoute, {}, Direction::Down, 2}},
+    {"eng-ita", "ING --> ITA", {Kind::Pass, ChordOperation::EnglishToItalian}},
+    {"ita-eng", "ITA --> ING", {Kind::Pass, ChordOperation::ItalianToEnglish}},
+    {"m-dash", "m --> -", {Kind::Pass, ChordOperation::MinorToDash}},
+    {"dash-m", "- --> m", {Kind::Pass, ChordOperation::DashToMinor}},
+    {"flat-sharp", "b --> #", {Kind::Pass, ChordOperation::FlatToSharp}},
+    {"sharp-flat", "# --> b", {Kind::Pass, ChordOperation::SharpToFlat}},
+};
+
+constexpr int maxSteps = 10;
+
+std::optional<int> parseSteps(std::string_view text)
+{
+    // Nine digits cannot overflow an int and still tell "up:100" from "up:x".
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// "up:N", "down:N", "up:N:eng", "down:N:eng".
+std::optional<SheetCommand> parseStepCommand(std::string_view word, std::string &error)
+{
+    Direction direction;
+    if (word.starts_with("up:")) {
+        direction = Direction::Up;
+        word.remove_prefix(3);
+    } else if (word.starts_with("down:")) {
+        direction = Direction::Down;
+        word.remove_prefix(5);
+    } else {
+        return std::nullopt;
+    }
+    Kind kind = Kind::Semitones;
+    if (word.ends_with(":eng")) {
+        kind = Kind::EnglishRoute;
+        word.remove_suffix(4);
+    }
+    const std::optional<int> steps = parseSteps(word);
+    if (!steps)
+        return std::nullopt;
+    if (*steps < 1 || *steps > maxSteps) {
+        error = "step count must be from 1 to 10";
+        return std::nullopt;
+    }
+    return SheetCommand{kind, {}, direction, *steps};
+}
+
+std::optional<SheetCommand> parseCommand(std::string_view word, std::string &error)
+{
+    for (const auto &named : namedCommands) {
+        if (named.name == word)
+            return named.command;
+    }
+    return parseStepCommand(word, error);
+}
+
+} // namespace
+
+ParseResult parseCommandLine(const std::vector<std::string> &args)
+{
+    ParseResult result;
+    CommandLine &line = result.line;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg == "-h" || arg == "--help") {
+            line.help = true;
+            return result;
+        }
+        if (arg == "-i" || arg == "-o") {
+            std::string &path = arg == "-i" ? line.inputPath : line.outputPath;
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                result.error = "option " + arg + " needs a file name";
+                return result;
+            }
+            if (!path.empty()) {
+                result.error = "option " + arg + " given twice";
+                return result;
+            }
+            path = args[++i];
+            continue;
+        }
+        std::string stepError;
+        if (auto command = parseCommand(arg, stepError)) {
+            line.commands.push_back(*command);
+            continue;
+        }
+        if (!stepError.empty())
+            result.error = stepError + " in '" + arg + "'";
+        else if (arg.starts_with("-"))
+            result.error = "unknown option '" + arg + "' (melvora-cli --help lists the options)";
+        else
+            result.error = "unknown command '" + arg + "' (melvora-cli --help lists the commands)";
+        return result;
+    }
+    if (line.commands.empty())
+        result.error = "no command given; usage: melvora-cli [-i FILE] [-o FILE] COMMAND... "
+                       "(melvora-cli --help lists the commands)";
+    return result;
+}
+
+std::string helpText()
+{
+    std::string text = "Usage: melvora-cli [-i FILE] [-o FILE] COMMAND...\n"
+                       "       melvora-cli catalogue ...\n"
+                       "\n"
+                       "Reads a song sheet from FILE (standard input by default), runs the "
+                       "commands in order on its\n"
+                       "chord lines (the 1st, 3rd, 5th... line; the lyric lines under them are "
+                       "never changed) and\n"
+                       "writes the sheet to FILE (standard output by default).\n"
+                       "\n"
+                       "Commands, each beside the main window's button that does the same:\n";
+    auto row = [&text](std::string_view name, std::string_view caption) {
+        text += "  ";
+        text += name;
+        text.append(16 - name.size(), ' ');
+        text += caption;
+        text += '\n';
+    };
+    for (const auto &named : namedCommands)
+        row(named.name, named.caption);
+    row("up:N", "step selector, \"+\", \"N semitoni\" (N from 1 to 10; \"2 toni\" is up:4)");
+    row("down:N", "step selector, \"-\", \"N semitoni\"");
+    row("up:N:eng", "step selector, \"+\", \"N semitoni\", \"Notaz. anglosassone\" ticked");
+    row("down:N:eng", "step selector, \"-\", \"N semitoni\", \"Notaz. anglosassone\" ticked");
+    text += "\n"
+            "Options:\n"
+            "  -i FILE         read the sheet from FILE\n"
+            "  -o FILE         write the sheet to FILE, replacing it only once complete\n"
+            "  -h, --help      show this help\n";
+    return text;
+}

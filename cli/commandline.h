@@ -1,0 +1,24 @@
+#pragma once
+
+#include "clicommands.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CommandLine {
+    std::string inputPath;  // empty: standard input
+    std::string outputPath; // empty: standard output
+    std::vector<SheetCommand> commands;
+    bool help = false;
+};
+
+struct ParseResult {
+    CommandLine line;
+    std::string error; // empty when the arguments are fine
+};
+
+// args are the words after the program name.
+ParseResult parseCommandLine(const std::vector<std::string> &args);
+
+std::string helpText();

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string dir = (fs::temp_directory_path() / "melvora-cli-test.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+        m_dir = dir;
+    }
+
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs the real executable with input on its standard input, no shell in between.
+    RunResult run(const std::vector<std::string> &args, const std::string &input = {})
+    {
+        const fs::path in = m_dir / ".stdin", out = m_dir / ".stdout", err = m_dir / ".stderr";
+        writeFile(in, input);
+        std::vector<char *> argv{const_cast<char *>(MELVORA_CLI)};
+        for (const auto &arg : args)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(::open(in.c_str(), O_RDONLY), STDIN_FILENO);
+            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        RunResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out),
+                         readFile(err)};
+        fs::remove(in);
+        fs::remove(out);
+        fs::remove(err);
+        return result;
+    }
+
+    fs::path m_dir;
+};
+
+struct SheetCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string expected;
+};
+
+TEST_F(CliTest, RunsCommandsInOrderOnChordLinesOnly)
+{
+    const SheetCase cases[] = {
+        {"semitone_up_keeps_lyrics", {"up"}, "Mi\nla la\nSi7\n", "Fa\nla la\nDo7\n"},
+        {"one_line_gains_marker_blank", {"up"}, "Re\n", "Re# \n"},
+        {"tone_is_two_passes", {"tone-up"}, "Do      Lam\n", "Re      Sim\n"},
+        {"step_selector_italian", {"up:4"}, "Do      Lam\n", "Mi      Do#m\n"},
+        {"tone_down", {"tone-down"}, "Re\n", "Do  \n"},
+        {"english_tone", {"tone-up-eng"}, "G       D/F#    Em\n", "A       E/G#    F#m\n"},
+        {"english_tone_down", {"tone-down-eng"}, "Cmaj7\n", "A#maj7\n"},
+        {"step_selector_english", {"up:6:eng"}, "C\n", "F# \n"},
+        {"conversions_in_order", {"eng-ita", "ita-eng"}, "A B\ntesto\n", "A  B\ntesto\n"},
+        {"signs", {"m-dash", "flat-sharp"}, "Sibm\nmib\n", "La#-\nmib\n"},
+        {"signs_back", {"dash-m", "sharp-flat"}, "La#-\n", "Sibm\n"},
+        {"up_then_down", {"up", "down"}, "Do\n", "Do  \n"},
+        {"down_steps_english", {"down:2:eng"}, "Am7\n", "Gm7\n"},
+        {"crlf_input_lf_output", {"eng-ita"}, "Am\r\ntesto\r\nC\r\n", "Lam\ntesto\nDo\n"},
+        {"missing_final_break_added", {"m-dash"}, "Am\ntesto", "A-\ntesto\n"},
+        {"empty_input_empty_output", {"up"}, "", ""},
+        {"cp1252_and_utf8_bytes_pass",
+         {"eng-ita"},
+         "A\xe8\xc3\xa8\nperch\xe9 \xc3\xa8\n",
+         "La\xe8\xc3\xa8\nperch\xe9 \xc3\xa8\n"},
+        // Read in blocks of 1 MiB: a break split from its "\r" by a block edge is still one.
+        {"crlf_across_block_edge",
+         {"m-dash"},
+         std::string((1 << 20) - 1, 'x') + "\r\nam\r\nm",
+         std::string((1 << 20) - 1, 'x') + "\nam\n-\n"},
+        {"nul_byte_passes", {"m-dash"}, std::string("Am\0x\n", 5), std::string("A-\0x\n", 5)},
+    };
+    for (const auto &c : cases) {
+        const RunResult r = run(c.args, c.input);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.expected) << c.name;
+        EXPECT_EQ(r.err, "") << c.name;
+    }
+}
+
+TEST_F(CliTest, FileInAndOut)
+{
+    const fs::path in = m_dir / "song.txt", out = m_dir / "out.txt";
+    writeFile(in, "Am\r\nla la\n");
+    writeFile(out, "old content that is longer than the new\n");
+    ::chmod(out.c_str(), 0640);
+    const RunResult r = run({"-i", in.string(), "-o", out.string(), "eng-ita"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(out), "Lam\nla la\n");
+    EXPECT_EQ(fs::status(out).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(readFile(in), "Am\r\nla la\n");
+
+    // The same file as input and output is read whole before it is replaced.
+    EXPECT_EQ(run({"-i", out.string(), "-o", out.string(), "ita-eng"}).status, 0);
+    EXPECT_EQ(readFile(out), "Am\nla la\n");
+
+    // Writing through a link replaces the sheet it names, not the link.
+    const fs::path link = m_dir / "link.txt";
+    fs::create_symlink(out, link);
+    EXPECT_EQ(run({"-o", link.string(), "m-dash"}, "Am\n").status, 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(out), "A-\n");
+
+    // No temporary file is left behind.
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(m_dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link.txt", "out.txt", "song.txt"}));
+}
+
+struct ErrorCase {
+    const char *name;
+    std::vector<std::string> args; // "OUT" stands for an existing output file
+    std::string message;
+};
+
+TEST_F(CliTest, BadInputIsReportedAndWritesNothing)
+{
+    const fs::path out = m_dir / "keep.txt";
+    const std::string missing = (m_dir / "missing.txt").string();
+    const std::string folder = m_dir.string();
+    const ErrorCase cases[] = {
+        {"unknown_command", {"-o", "OUT", "up", "sideways"}, "unknown command 'sideways'"},
+        {"unknown_option", {"-o", "OUT", "-x", "up"}, "unknown option '-x'"},
+        {"zero_steps", {"-o", "OUT", "up:0"}, "step count must be from 1 to 10 in 'up:0'"},
+        {"eleven_steps",
+         {"-o", "OUT", "down:11:eng"},
+         "step count must be from 1 to 10 in 'down:11:eng'"},
+        {"steps_not_a_number", {"-o", "OUT", "up:x"}, "unknown command 'up:x'"},
+        {"bad_route_suffix", {"-o", "OUT", "up:2:ita"}, "unknown command 'up:2:ita'"},
+        {"no_command", {"-o", "OUT"}, "no command given; usage: melvora-cli"},
+        {"input_without_name", {"up", "-i"}, "option -i needs a file name"},
+        {"input_twice", {"-i", "a", "-i", "b", "up"}, "option -i given twice"},
+        {"missing_input",
+         {"-i", missing, "-o", "OUT", "up"},
+         "cannot read '" + missing + "': No such file or directory"},
+        {"input_is_folder",
+         {"-i", folder, "-o", "OUT", "up"},
+         "cannot read '" + folder + "': Is a directory"},
+        {"output_is_folder", {"-o", folder, "up"}, "cannot write '" + folder + "': Is a directory"},
+        {"output_folder_missing",
+         {"-o", missing + "/x.txt", "up"},
+         "cannot write '" + missing + "/x.txt': No such file or directory"},
+        {"output_device_full",
+         {"-o", "/dev/full", "up"},
+         "cannot write '/dev/full': No space left on device"},
+    };
+    for (const auto &c : cases) {
+        writeFile(out, "keep me\n");
+        std::vector<std::string> args = c.args;
+        for (auto &arg : args) {
+            if (arg == "OUT")
+                arg = out.string();
+        }
+        const RunResult r = run(args, "Do\n");
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_TRUE(r.err.starts_with("melvora-cli: " + c.message)) << c.name << ": " << r.err;
+        EXPECT_TRUE(r.err.ends_with("\n")) << c.name;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(readFile(out), "keep me\n") << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1)
+            << c.name << ": a temporary file was left";
+    }
+}
+
+TEST_F(CliTest, HelpListsEveryCommandBesideItsButton)
+{
+    const RunResult r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const std::pair<const char *, const char *> rows[] = {
+        {"up", "+ 1 SEMITONO"},
+        {"down", "- 1 SEMITONO"},
+        {"tone-up", "+ 1 TONO"},
+        {"tone-down", "- 1 TONO"},
+        {"tone-up-eng", "+ 1 TONO (ING)"},
+        {"tone-down-eng", "- 1 TONO (ING)"},
+        {"eng-ita", "ING --> ITA"},
+        {"ita-eng", "ITA --> ING"},
+        {"m-dash", "m --> -"},
+        {"dash-m", "- --> m"},
+        {"flat-sharp", "b --> #"},
+        {"sharp-flat", "# --> b"},
+        {"up:N", "step selector, \"+\""},
+        {"down:N", "step selector, \"-\""},
+        {"up:N:eng", "Notaz. anglosassone"},
+        {"down:N:eng", "Notaz. anglosassone"},
+    };
+    for (const auto &[name, caption] : rows) {
+        const std::string head = std::string("\n  ") + name + " ";
+        const auto at = r.out.find(head);
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+        EXPECT_NE(line.find(caption), std::string::npos) << line;
+    }
+}
+
+TEST_F(CliTest, CatalogueGoesToItsOwnCommand)
+{
+    const RunResult r = run({"catalogue"});
+    EXPECT_EQ(r.err.find("unknown command"), std::string::npos) << r.err;
+}
+
+} // namespace
