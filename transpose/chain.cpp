@@ -2,10 +2,141 @@
 
 #include "replaceall.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Most steps of a chain find nothing on a given chord line, and searching for each of them in
+// turn is what a chain costs. A pattern can only occur where every pair of adjacent bytes in it
+// occurs, so the line's byte pairs rule most steps out at once: only the steps whose first pair
+// is on the line are looked at, and only those whose every pair is there are searched for.
+// Pairs may share a slot of the table; that only lets a step through to the search it would
+// have had anyway, so the chain's result never depends on it.
+constexpr unsigned slotBits = 12;
+constexpr std::size_t slotCount = std::size_t{1} << slotBits;
+
+unsigned slotOf(char a, char b)
+{
+    const unsigned pair = static_cast<unsigned char>(a) << 8 | static_cast<unsigned char>(b);
+    return (pair ^ pair >> 3) & (slotCount - 1);
+}
+
+class ChainFilter {
+public:
+    // Worked out once per chain: a pass hands every chord line the same one.
+    void prepare(Chain chain)
+    {
+        if (chain.data() == m_data && chain.size() == m_size)
+            return;
+        m_data = chain.data();
+        m_size = chain.size();
+        m_words = (chain.size() + 63) / 64;
+        m_slots.clear();
+        m_begin.assign(1, 0);
+        m_byFirstSlot.assign(slotCount * m_words, 0);
+        m_always.assign(m_words, 0);
+        m_candidates.assign(m_words, 0);
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            const std::string_view pattern = chain[i].pattern;
+            const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+            if (pattern.size() < 2)
+                m_always[i / 64] |= bit;
+            else
+                m_byFirstSlot[slotOf(pattern[0], pattern[1]) * m_words + i / 64] |= bit;
+            for (std::size_t k = 1; k < pattern.size(); ++k)
+                m_slots.push_back(static_cast<std::uint16_t>(slotOf(pattern[k - 1], pattern[k])));
+            m_begin.push_back(static_cast<std::uint32_t>(m_slots.size()));
+        }
+    }
+
+    void scan(std::string_view line)
+    {
+        std::memset(m_present, 0, sizeof m_present);
+        std::copy(m_always.begin(), m_always.end(), m_candidates.begin());
+        for (std::size_t i = 1; i < line.size(); ++i)
+            add(line[i - 1], line[i]);
+    }
+
+    // After a replacement: only pairs that touch the written text can be new. Pairs that are
+    // gone stay marked, which costs at most a search.
+    void addWritten(std::string_view line, const std::vector<std::size_t> &written,
+                    std::size_t length)
+    {
+        for (std::size_t at : written) {
+            const std::size_t end = std::min(line.size(), at + length + 1);
+            for (std::size_t i = std::max<std::size_t>(at, 1); i < end; ++i)
+                add(line[i - 1], line[i]);
+        }
+    }
+
+    // The first step from `from` on that may occur on the scanned line, or the chain's size.
+    std::size_t next(std::size_t from) const
+    {
+        for (std::size_t w = from / 64; w < m_words; ++w) {
+            std::uint64_t bits = m_candidates[w];
+            if (w == from / 64)
+                bits &= ~std::uint64_t{0} << (from % 64);
+            while (bits) {
+                const std::size_t step = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                if (allPairsPresent(step))
+                    return step;
+                bits &= bits - 1;
+            }
+        }
+        return m_size;
+    }
+
+private:
+    void add(char a, char b)
+    {
+        const unsigned slot = slotOf(a, b);
+        const std::uint64_t bit = std::uint64_t{1} << (slot & 63);
+        if (m_present[slot >> 6] & bit)
+            return;
+        m_present[slot >> 6] |= bit;
+        const std::uint64_t *steps = &m_byFirstSlot[slot * m_words];
+        for (std::size_t w = 0; w < m_words; ++w)
+            m_candidates[w] |= steps[w];
+    }
+
+    bool allPairsPresent(std::size_t step) const
+    {
+        for (std::uint32_t k = m_begin[step]; k < m_begin[step + 1]; ++k) {
+            const std::uint16_t slot = m_slots[k];
+            if (!(m_present[slot >> 6] >> (slot & 63) & 1))
+                return false;
+        }
+        return true;
+    }
+
+    const Step *m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_words = 0;
+    std::vector<std::uint16_t> m_slots;           // every pair of every pattern, step after step
+    std::vector<std::uint32_t> m_begin;           // where each step's pairs start in m_slots
+    std::vector<std::uint64_t> m_byFirstSlot;     // per slot: the steps whose pattern starts there
+    std::vector<std::uint64_t> m_always;          // one-byte patterns: no pair to go by
+    std::vector<std::uint64_t> m_candidates;      // steps whose first pair is on the line
+    std::uint64_t m_present[slotCount / 64] = {}; // the line's pairs
+};
+
+} // namespace
+
 void runChain(std::string &line, Chain chain)
 {
-    // One scratch per thread keeps a pass over a long sheet free of allocations.
+    // Per thread, so a pass over a long sheet allocates nothing once warm.
     thread_local std::string scratch;
-    for (const Step &step : chain)
-        replaceAllInPlace(line, step.pattern, step.replacement, scratch);
+    thread_local std::vector<std::size_t> written;
+    thread_local ChainFilter filter;
+    filter.prepare(chain);
+    filter.scan(line);
+    for (std::size_t i = filter.next(0); i < chain.size(); i = filter.next(i + 1)) {
+        const Step &step = chain[i];
+        if (replaceAllInPlace(line, step.pattern, step.replacement, scratch, written))
+            filter.addWritten(line, written, step.replacement.size());
+    }
 }

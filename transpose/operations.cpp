@@ -33,5 +33,5 @@ void applyOperation(ChordOperation op, std::string &line)
 void runPass(Lines &sheet, ChordOperation op)
 {
     const Chain chain = chainFor(op);
-    sheet = chordLinePass(sheet, [chain](std::string &line) { runChain(line, chain); });
+    chordLinePassInPlace(sheet, [chain](std::string &line) { runChain(line, chain); });
 }

@@ -12,10 +12,8 @@ void trimTrailingLines(Lines &lines)
         lines.pop_back();
 }
 
-Lines chordLinePass(const Lines &sheet, const ChordOperationFn &op)
+void chordLinePassInPlace(Lines &sheet, const ChordOperationFn &op)
 {
-    Lines result;
-    result.reserve(sheet.size() + 1);
     std::string scratch;
     const std::size_t n = sheet.size();
     for (std::size_t i = 0; i < n; i += 2) {
@@ -25,10 +23,19 @@ Lines chordLinePass(const Lines &sheet, const ChordOperationFn &op)
         op(WorkLine);
         replaceAllInPlace(WorkLine, EndMarker, "", scratch);
         replaceAllInPlace(WorkLine, "YY", " ", scratch);
-        result.push_back(WorkLine);
-        result.push_back(i + 1 < n ? sheet[i + 1] : std::string());
+        sheet[i].assign(WorkLine);
     }
-    trimTrailingLines(result);
-    trimTrailingLines(result);
+    if (n % 2 == 1)
+        sheet.emplace_back();
+    trimTrailingLines(sheet);
+    trimTrailingLines(sheet);
+}
+
+Lines chordLinePass(const Lines &sheet, const ChordOperationFn &op)
+{
+    Lines result;
+    result.reserve(sheet.size() + 1);
+    result = sheet;
+    chordLinePassInPlace(result, op);
     return result;
 }

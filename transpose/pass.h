@@ -16,3 +16,7 @@ void trimTrailingLines(Lines &lines);
 // Runs op on every chord line (0, 2, 4, ...) through WorkLine, keeps lyric lines as they are,
 // pairs an odd last chord line with an empty lyric line and trims the result twice.
 Lines chordLinePass(const Lines &sheet, const ChordOperationFn &op);
+
+// The same pass rewriting sheet itself: lyric lines are neither copied nor moved, which keeps a
+// large sheet at one copy in memory.
+void chordLinePassInPlace(Lines &sheet, const ChordOperationFn &op);

@@ -1,16 +1,10 @@
 #include "replaceall.h"
 
-std::string ReplaceAll(std::string_view source, std::string_view pattern,
-                       std::string_view replacement)
-{
-    std::string text(source);
-    std::string scratch;
-    replaceAllInPlace(text, pattern, replacement, scratch);
-    return text;
-}
+namespace {
 
-bool replaceAllInPlace(std::string &text, std::string_view pattern, std::string_view replacement,
-                       std::string &scratch)
+template <typename OnWritten>
+bool replaceAll(std::string &text, std::string_view pattern, std::string_view replacement,
+                std::string &scratch, OnWritten onWritten)
 {
     if (pattern.empty() || text.empty())
         return false;
@@ -23,6 +17,7 @@ bool replaceAllInPlace(std::string &text, std::string_view pattern, std::string_
     if (pattern.size() == replacement.size()) {
         while (pos != std::string_view::npos) {
             text.replace(pos, replacement.size(), replacement);
+            onWritten(pos);
             pos = std::string_view(text).find(pattern, pos + pattern.size());
         }
         return true;
@@ -32,6 +27,7 @@ bool replaceAllInPlace(std::string &text, std::string_view pattern, std::string_
     std::size_t start = 0;
     while (pos != std::string_view::npos) {
         scratch.append(source.data() + start, pos - start);
+        onWritten(scratch.size());
         scratch.append(replacement);
         start = pos + pattern.size();
         pos = source.find(pattern, start);
@@ -39,4 +35,29 @@ bool replaceAllInPlace(std::string &text, std::string_view pattern, std::string_
     scratch.append(source.data() + start, source.size() - start);
     text.swap(scratch);
     return true;
+}
+
+} // namespace
+
+std::string ReplaceAll(std::string_view source, std::string_view pattern,
+                       std::string_view replacement)
+{
+    std::string text(source);
+    std::string scratch;
+    replaceAllInPlace(text, pattern, replacement, scratch);
+    return text;
+}
+
+bool replaceAllInPlace(std::string &text, std::string_view pattern, std::string_view replacement,
+                       std::string &scratch)
+{
+    return replaceAll(text, pattern, replacement, scratch, [](std::size_t) {});
+}
+
+bool replaceAllInPlace(std::string &text, std::string_view pattern, std::string_view replacement,
+                       std::string &scratch, std::vector<std::size_t> &written)
+{
+    written.clear();
+    return replaceAll(text, pattern, replacement, scratch,
+                      [&written](std::size_t at) { written.push_back(at); });
 }

@@ -1,8 +1,13 @@
 #include "sheet.h"
 
+#include <algorithm>
+
 Lines splitLines(std::string_view text)
 {
     Lines lines;
+    // Sized once, with room for a last line without a break and for the empty lyric line a pass
+    // adds to an odd sheet: growing by doubling would hold two arrays at once on a large sheet.
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 2);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
