@@ -1,0 +1,130 @@
+#include "commands.h"
+#include "operations.h"
+#include "sheetgen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::size_t pairs = 100'000;
+
+const Lines &sheet()
+{
+    static const Lines generated = generateSheet(pairs);
+    return generated;
+}
+
+// The replace-all primitive as plainly written: a new text per step, found and appended.
+std::string referenceReplaceAll(const std::string &source, std::string_view pattern,
+                                std::string_view replacement)
+{
+    if (pattern.empty() || source.empty())
+        return source;
+    std::string result;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t pos = source.find(pattern, start);
+        if (pos == std::string::npos) {
+            result.append(source, start);
+            return result;
+        }
+        result.append(source, start, pos - start);
+        result.append(replacement);
+        start = pos + pattern.size();
+    }
+}
+
+Lines referencePass(const Lines &input, Chain chain)
+{
+    Lines result;
+    for (std::size_t i = 0; i < input.size(); i += 2) {
+        std::string work = input[i] + " YY";
+        for (const Step &step : chain)
+            work = referenceReplaceAll(work, step.pattern, step.replacement);
+        work = referenceReplaceAll(work, " YY", "");
+        work = referenceReplaceAll(work, "YY", " ");
+        result.push_back(work);
+        result.push_back(i + 1 < input.size() ? input[i + 1] : std::string());
+    }
+    for (int trim = 0; trim < 2; ++trim) {
+        if (!result.empty() && result.back().empty())
+            result.pop_back();
+        if (!result.empty() && result.back() == " ")
+            result.pop_back();
+    }
+    return result;
+}
+
+void referenceSteps(Lines &lines, Chain chain, int n)
+{
+    for (int i = 0; i < n; ++i)
+        lines = referencePass(lines, chain);
+}
+
+// A comparison is only fair if both sides compute the same sheet.
+void checkSameResult()
+{
+    Lines engine = sheet(), reference = sheet();
+    semitoneSteps(engine, Direction::Up, 10);
+    referenceSteps(reference, semitoneUpChain(), 10);
+    if (engine != reference) {
+        std::fprintf(stderr, "engine and reference disagree\n");
+        std::exit(1);
+    }
+}
+
+void run(benchmark::State &state, int steps, bool engine)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Lines lines = sheet();
+        state.ResumeTiming();
+        if (engine)
+            semitoneSteps(lines, Direction::Up, steps);
+        else
+            referenceSteps(lines, semitoneUpChain(), steps);
+        benchmark::DoNotOptimize(lines.data());
+        state.PauseTiming();
+        lines = Lines();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pairs) * steps);
+}
+
+void engineUp(benchmark::State &state)
+{
+    run(state, 1, true);
+}
+void referenceUp(benchmark::State &state)
+{
+    run(state, 1, false);
+}
+void engineTenSteps(benchmark::State &state)
+{
+    run(state, 10, true);
+}
+void referenceTenSteps(benchmark::State &state)
+{
+    run(state, 10, false);
+}
+
+BENCHMARK(engineUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(referenceUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(engineTenSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(referenceTenSteps)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    checkSameResult();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
