@@ -4,6 +4,9 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextDocument>
+
+#include <memory>
 
 PrintResult printOnDefaultPrinter(const QPlainTextEdit &editor, const QString &title)
 {
@@ -13,6 +16,13 @@ PrintResult printOnDefaultPrinter(const QPlainTextEdit &editor, const QString &t
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(title);
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    editor.print(&printer);
+    // A font sized in pixels would be laid out in the printer's dots and come out minute, so it
+    // is printed at the size it has on screen.
+    QFont font = editor.document()->defaultFont();
+    if (font.pixelSize() > 0)
+        font.setPointSizeF(font.pixelSize() * 72.0 / editor.logicalDpiY());
+    const std::unique_ptr<QTextDocument> document(editor.document()->clone());
+    document->setDefaultFont(font);
+    document->print(&printer);
     return printer.printerState() == QPrinter::Error ? PrintResult::Failed : PrintResult::Printed;
 }
