@@ -44,7 +44,7 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("melvora"));
 
     TForm1 form1;
-    TForm4 form4(&form1);
+    TForm4 form4(form1.RxRichEdit1);
     form1.setCatalogueWindow(&form4);
     QSocketNotifier *notifier = nullptr;
     closeOnTerminate(form1, notifier);

@@ -1,7 +1,608 @@
 #include "form4.h"
 
-TForm4::TForm4(TForm1 *mainForm, QWidget *parent) : QDialog(parent), m_mainForm(mainForm)
+#include "cataloguefile.h"
+#include "messages.h"
+#include "resizerpanel.h"
+#include "sheeteditor.h"
+
+#include <QCollator>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+const QColor ComboPeach(240, 202, 166);
+const QColor MoneyGreen(192, 220, 192);
+const QColor LightBlue(240, 251, 255);
+
+constexpr int ComboRowHeight = 16;
+
+const char *const UseCodes[] = {
+    "001  PREGHIERA: PREGHIERA DEL MATTINO",
+    "002  PREGHIERA: PREGHIERA DELLA SERA",
+    "003  PREGHIERA: ADORAZIONE EUCARISTICA",
+    "004  VITA CRISTIANA: PASTI",
+    "005  VITA CRISTIANA: CIRCOSTANZE VARIE (RIUNIONI, AVVENIMENTI)",
+    "006  VITA CRISTIANA: PACE",
+    "007  VITA CRISTIANA: SOFFERENZA",
+    "008  VITA CRISTIANA: POVERTA', UMILTA', OBBEDIENZA",
+    "009  VITA CRISTIANA: IMPEGNO, SERVIZIO, TESTIMONIANZA, VOCAZIONE",
+    "010  VITA CRISTIANA: CARITA', COMUNIONE, AMICIZIA",
+    "011  VITA CRISTIANA: LODE, ADORAZIONE, RINGRAZIAMENTO, GIOIA, FESTA",
+    "012  VITA CRISTIANA: FEDE, FIDUCIA, SPERANZA, SUPPLICA",
+    "013  CHIESA: CHIESA POPOLO DI DIO",
+    "014  CHIESA: PAPA, VESCOVI, SACERDOTI",
+    "015  CHIESA: UNITA'",
+    "016  CHIESA: MISSIONI",
+    "017  ANNO LITURGICO: AVVENTO",
+    "018  ANNO LITURGICO: NATALE, EPIFANIA",
+    "019  ANNO LITURGICO: QUARESIMA",
+    "020  ANNO LITURGICO: SETTIMANA SANTA",
+    "021  ANNO LITURGICO: PASQUA",
+    "022  ANNO LITURGICO: PENTECOSTE",
+    "023  ANNO LITURGICO: FESTE DELLA MADONNA",
+    "024  ANNO LITURGICO: FESTE DEI SANTI",
+    "025  SACRAMENTI: BATTESIMO",
+    "026  SACRAMENTI: CONFERMAZIONE",
+    "027  SACRAMENTI: EUCARESTIA",
+    "028  SACRAMENTI: PENITENZA, PERDONO",
+    "029  SACRAMENTI: ORDINE",
+    "030  SACRAMENTI: MATRIMONIO",
+    "031  SACRAMENTI: PROFESSIONE RELIGIOSA",
+    "032  SACRAMENTI: DEFUNTI",
+    "033  SACRAMENTI: DEDICAZIONE DI CHIESA",
+    "034  CANTI PER LA MESSA: INIZIO",
+    "035  CANTI PER LA MESSA: ATTO PENITENZIALE (SIGNORE PIETA')",
+    "036  CANTI PER LA MESSA: INNO DI LODE (GLORIA)",
+    "037  CANTI PER LA MESSA: TRA LE LETTURE",
+    "038  CANTI PER LA MESSA: ACCLAMAZIONE AL VANGELO (ALLELUIA)",
+    "039  CANTI PER LA MESSA: PREGHIERA UNIVERSALE (PREGHIERA DEI FEDELI)",
+    "040  CANTI PER LA MESSA: OFFERTORIO",
+    "041  CANTI PER LA MESSA: SANTO",
+    "042  CANTI PER LA MESSA: ANAMNESI (MISTERO DELLA FEDE)",
+    "043  CANTI PER LA MESSA: DOSSOLOGIA (AMEN)",
+    "044  CANTI PER LA MESSA: PADRE NOSTRO",
+    "045  CANTI PER LA MESSA: CANTO DI PACE (AGNELLO DI DIO)",
+    "046  CANTI PER LA MESSA: COMUNIONE",
+    "047  CANTI PER LA MESSA: CONCLUSIONE",
+    "048  CANTI PER LA MESSA: ALTRI CANTI",
+    "049  SALMO",
+    "050  CANTICO BIBLICO",
+    "051  CANONE",
+};
+
+QFont courier(int pixels, bool bold = false)
+{
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+void paint(QWidget *widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(role, color);
+    widget->setPalette(pal);
+}
+
+QString display(const std::string &fileText)
+{
+    return QString::fromStdString(toUtf8(fileText));
+}
+
+QStringList displayLines(const std::vector<std::string> &lines)
+{
+    QStringList out;
+    out.reserve(qsizetype(lines.size()));
+    for (const std::string &line : lines)
+        out.append(display(line));
+    return out;
+}
+
+// The bytes a shown text may have in the file: UTF-8 first, then cp1252 for older catalogues.
+std::vector<std::string> fileForms(const QString &text)
+{
+    std::vector<std::string> forms{text.toStdString()};
+    const std::optional<std::string> legacy = toCp1252(forms.front());
+    if (legacy && *legacy != forms.front())
+        forms.push_back(*legacy);
+    return forms;
+}
+
+template <typename Result, typename Search, typename Found>
+Result searchEitherForm(const QString &text, Search search, Found found)
+{
+    Result result;
+    for (const std::string &form : fileForms(text)) {
+        result = search(form);
+        if (found(result))
+            break;
+    }
+    return result;
+}
+
+// Text the window writes never counts as the user's change: no handler runs.
+void setFieldText(QComboBox *field, const QString &text)
+{
+    const QSignalBlocker blocker(field);
+    field->setCurrentIndex(field->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    field->setEditText(text);
+}
+
+void clearList(QComboBox *field)
+{
+    const QString text = field->currentText();
+    const QSignalBlocker blocker(field);
+    field->clear();
+    field->setEditText(text);
+}
+
+// Entries sorted ignoring case, equal ones in the order they came, as a sorted list adds them.
+void fillSorted(QComboBox *field, const std::vector<std::string> &entries)
+{
+    QStringList texts = displayLines(entries);
+    QCollator collator{QLocale(QLocale::Italian, QLocale::Italy)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(texts.begin(), texts.end(), [&collator](const QString &a, const QString &b) {
+        return collator.compare(a, b) < 0;
+    });
+    const QString text = field->currentText();
+    {
+        const QSignalBlocker blocker(field);
+        field->addItems(texts);
+        for (int i = 0; i < field->count(); ++i)
+            field->setItemData(i, QSize(0, ComboRowHeight), Qt::SizeHintRole);
+    }
+    setFieldText(field, text);
+}
+
+void setCaption(QLabel *panel, const QString &caption)
+{
+    panel->setText(caption);
+    panel->setAccessibleName(caption);
+}
+
+// Nothing may be typed into the title and code fields; deleting and moving through them may.
+bool discardsTypedKey(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+        return false;
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        break;
+    }
+    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
+        event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))
+        return true;
+    return !event->text().isEmpty();
+}
+
+} // namespace
+
+TForm4::TForm4(SheetEditor *sheet, QWidget *parent) : QDialog(parent), m_sheet(sheet)
 {
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Melvora 1.12"));
+    setWindowTitle(CatalogueWindowCaption);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    setModal(true);
+    setFont(courier(12));
+    buildControls();
+    // Restoring from maximised gives the design size back.
+    resize(NoBDEResizerPanel1->designSize());
+}
+
+void TForm4::buildControls()
+{
+    NoBDEResizerPanel1 = new ResizerPanel(QSize(539, 441), this);
+    NoBDEResizerPanel1->setObjectName(QStringLiteral("NoBDEResizerPanel1"));
+    NoBDEResizerPanel1->setFont(courier(12));
+    ResizerPanel *panel = NoBDEResizerPanel1;
+
+    auto combo = [&](QComboBox *&field, const char *name, const QString &accessible,
+                     QRect geometry) {
+        field = new QComboBox(panel);
+        field->setObjectName(QString::fromLatin1(name));
+        field->setAccessibleName(accessible);
+        field->setEditable(true);
+        field->setInsertPolicy(QComboBox::NoInsert);
+        field->setMaxVisibleItems(20);
+        field->setFont(courier(12, true));
+        paint(field, QPalette::Base, ComboPeach);
+        paint(field, QPalette::Button, ComboPeach);
+        panel->addControl(field, geometry);
+    };
+    combo(Titolo, "Titolo", QStringLiteral("Titolo"), {8, 3, 521, 24});
+    combo(Codice_Canto, "Codice_Canto", QStringLiteral("Codice canto"), {8, 27, 113, 24});
+    combo(Autore, "Autore", QStringLiteral("Autore"), {128, 27, 201, 24});
+    for (QComboBox *field : {Titolo, Codice_Canto}) {
+        // Completion would write text that nobody typed; the key filter lets none in anyway.
+        field->setCompleter(nullptr);
+        QLineEdit *edit = field->lineEdit();
+        edit->setContextMenuPolicy(Qt::NoContextMenu);
+        edit->setAcceptDrops(false);
+        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+        field->installEventFilter(this);
+        edit->installEventFilter(this);
+    }
+
+    auto button = [&](QPushButton *&b, const char *name, const QString &caption, const QFont &font,
+                      QWidget *parent, QRect geometry) {
+        b = new QPushButton(caption, parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAccessibleName(caption);
+        b->setFont(font);
+        panel->addControl(b, geometry);
+    };
+    auto label = [&](QLabel *&l, const char *name, const QString &caption, int pixels,
+                     QRect geometry) {
+        l = new QLabel(panel);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment(Qt::AlignCenter);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Raised);
+        l->setAutoFillBackground(true);
+        paint(l, QPalette::Window, MoneyGreen);
+        l->setFont(courier(pixels, true));
+        setCaption(l, caption);
+        panel->addControl(l, geometry);
+    };
+    auto pane = [&](SheetEditor *&p, const char *name, int points, SheetEditor::ScrollBars bars,
+                    QRect geometry) {
+        p = new SheetEditor(panel);
+        p->setObjectName(QString::fromLatin1(name));
+        p->setAccessibleName(QString::fromLatin1(name));
+        p->setPointSize(points);
+        p->setScrollBars(bars);
+        paint(p, QPalette::Base, MoneyGreen);
+        panel->addControl(p, geometry);
+    };
+
+    button(Button3, "Button3", QStringLiteral("RESET"), courier(12), panel, {336, 27, 57, 20});
+    label(Uso, "Uso", QStringLiteral("Uso"), 11, {8, 52, 321, 14});
+    button(Button1, "Button1", QStringLiteral("CODICI"), courier(12), panel, {336, 52, 57, 14});
+    label(Midi, "Midi", QStringLiteral("Midi: 0."), 12, {8, 68, 95, 21});
+    label(Karaoke, "Karaoke", QStringLiteral("Karaoke: 0."), 12, {110, 68, 91, 21});
+    label(Spartiti, "Spartiti", QStringLiteral("Spartiti: 0."), 12, {208, 68, 89, 21});
+    label(Mp3, "Mp3", QStringLiteral("Mp3: 0."), 12, {304, 68, 89, 21});
+    // Character heights of 9 and 11 pixels, in the points the sheet editor is set in.
+    pane(Notizie, "Notizie", 7, SheetEditor::ScrollBars::Both, {8, 92, 385, 117});
+    pane(Testo, "Testo", 8, SheetEditor::ScrollBars::None, {8, 210, 385, 199});
+    button(Esci, "Esci", QStringLiteral("ESCI"), courier(19, true), panel, {8, 416, 57, 23});
+    button(Copia, "Copia", QStringLiteral("COPIA IL TESTO"), courier(11, true), panel,
+           {72, 416, 321, 23});
+
+    CaricaMidi = new MediaList(panel);
+    CaricaMidi->setObjectName(QStringLiteral("CaricaMidi"));
+    CaricaMidi->setAccessibleName(QStringLiteral("File multimediali"));
+    CaricaMidi->setFont(courier(11));
+    panel->addControl(CaricaMidi, {400, 27, 129, 412});
+
+    ListaCodiciContenitore = new QFrame(panel);
+    ListaCodiciContenitore->setObjectName(QStringLiteral("ListaCodiciContenitore"));
+    ListaCodiciContenitore->setFrameShape(QFrame::Panel);
+    ListaCodiciContenitore->setFrameShadow(QFrame::Raised);
+    ListaCodiciContenitore->setAutoFillBackground(true);
+    paint(ListaCodiciContenitore, QPalette::Window, LightBlue);
+    panel->addControl(ListaCodiciContenitore, {1, 1, 537, 368});
+    button(Button2, "Button2", QStringLiteral("CHIUDI LA FINESTRA DEI CODICI"), courier(19),
+           ListaCodiciContenitore, {8, 9, 521, 23});
+    ListaCodici = new QPlainTextEdit(ListaCodiciContenitore);
+    ListaCodici->setObjectName(QStringLiteral("ListaCodici"));
+    ListaCodici->setAccessibleName(QStringLiteral("Codici d'uso"));
+    // Nothing reads the list back, so there is nothing to edit.
+    ListaCodici->setReadOnly(true);
+    ListaCodici->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ListaCodici->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ListaCodici->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListaCodici->setFont(courier(11));
+    paint(ListaCodici, QPalette::Base, LightBlue);
+    QStringList codes;
+    for (const char *line : UseCodes)
+        codes.append(QString::fromLatin1(line));
+    ListaCodici->setPlainText(codes.join(QLatin1Char('\n')));
+    panel->addControl(ListaCodici, {8, 40, 521, 321});
+    ListaCodiciContenitore->raise();
+    ListaCodiciContenitore->hide();
+
+    QWidget::setTabOrder(Titolo, Codice_Canto);
+    QWidget::setTabOrder(Codice_Canto, Autore);
+    QWidget::setTabOrder(Autore, Button3);
+    QWidget::setTabOrder(Button3, Button1);
+    QWidget::setTabOrder(Button1, Notizie);
+    QWidget::setTabOrder(Notizie, Testo);
+    QWidget::setTabOrder(Testo, Esci);
+    QWidget::setTabOrder(Esci, Copia);
+    QWidget::setTabOrder(Copia, CaricaMidi);
+    QWidget::setTabOrder(CaricaMidi, Button2);
+    QWidget::setTabOrder(Button2, ListaCodici);
+
+    connect(Titolo, &QComboBox::activated, this, &TForm4::TitoloChange);
+    connect(Titolo->lineEdit(), &QLineEdit::textEdited, this, &TForm4::TitoloChange);
+    connect(Codice_Canto, &QComboBox::activated, this, &TForm4::Codice_CantoChange);
+    connect(Codice_Canto->lineEdit(), &QLineEdit::textEdited, this, &TForm4::Codice_CantoChange);
+    connect(Autore, &QComboBox::activated, this, &TForm4::AutoreClick);
+    connect(Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
+    connect(Copia, &QPushButton::clicked, this, &TForm4::CopiaClick);
+    connect(Esci, &QPushButton::clicked, this, &TForm4::EsciClick);
+    connect(CaricaMidi, &MediaList::rowPicked, this, &TForm4::CaricaMidiClick);
+}
+
+void TForm4::setProgramFolder(const QString &folder)
+{
+    m_folderOverride = folder;
+    if (!m_folderOverride.isEmpty() && !m_folderOverride.endsWith(QLatin1Char('/')))
+        m_folderOverride += QLatin1Char('/');
+}
+
+void TForm4::setMediaOpener(MediaLauncher::Opener opener)
+{
+    m_launcher.setOpener(std::move(opener));
+}
+
+bool TForm4::TitoloKeyPress(const QKeyEvent *event) const
+{
+    return discardsTypedKey(event);
+}
+
+bool TForm4::Codice_CantoKeyPress(const QKeyEvent *event) const
+{
+    return discardsTypedKey(event);
+}
+
+void TForm4::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // A window coming back from the taskbar is no new opening.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TForm4::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+bool TForm4::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool titleField = watched == Titolo || watched == Titolo->lineEdit();
+    const bool codeField = watched == Codice_Canto || watched == Codice_Canto->lineEdit();
+    if (titleField || codeField) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            return titleField ? TitoloKeyPress(key) : Codice_CantoKeyPress(key);
+        }
+        // A middle click would paste the selection clipboard.
+        if ((event->type() == QEvent::MouseButtonPress ||
+             event->type() == QEvent::MouseButtonRelease) &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm4::relayout()
+{
+    NoBDEResizerPanel1->setGeometry(rect());
+    NoBDEResizerPanel1->refit();
+}
+
+void TForm4::takeProgramFolder()
+{
+    m_programFolder = m_folderOverride.isEmpty()
+                          ? QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                          : m_folderOverride;
+}
+
+std::string TForm4::cataloguePath() const
+{
+    return catalogueFilePath(QFile::encodeName(m_programFolder).toStdString());
+}
+
+void TForm4::FormShow()
+{
+    clearList(Autore);
+    relayout();
+    reloadLists();
+}
+
+void TForm4::FormResize()
+{
+    relayout();
+}
+
+void TForm4::reloadLists()
+{
+    takeProgramFolder();
+    clearList(Titolo);
+    clearList(Codice_Canto);
+    try {
+        const std::string path = cataloguePath();
+        const ListScanResult lists = listScan(path);
+        fillSorted(Titolo, lists.titleEntries);
+        fillSorted(Autore, lists.authors);
+        fillSorted(Codice_Canto, lists.codes);
+        const CountTotals totals = countScan(path);
+        setWindowTitle(QString::fromStdString(catalogueSummary(lists.titleEntries.size(), totals)));
+    } catch (const CatalogueError &error) {
+        showErrorBox(this, display(error.what()));
+    }
+}
+
+void TForm4::clearSongPanes()
+{
+    setCaption(Spartiti, QStringLiteral("Spartiti"));
+    setCaption(Midi, QStringLiteral("Midi"));
+    setCaption(Karaoke, QStringLiteral("Karaoke"));
+    setCaption(Uso, QStringLiteral("Uso"));
+    setCaption(Mp3, QStringLiteral("Mp3"));
+    Notizie->clearLines();
+    Testo->clearLines();
+}
+
+void TForm4::showSong(const SongView &view)
+{
+    setFieldText(Autore, display(view.author));
+    setFieldText(Codice_Canto, display(view.code));
+    setCaption(Spartiti, display(view.scoreLine));
+    setCaption(Midi, display(view.midiLine));
+    setCaption(Karaoke, display(view.karaokeLine));
+    setCaption(Mp3, display(view.mp3Line));
+    setCaption(Uso, QStringLiteral("Uso: ") + display(view.use));
+    Notizie->assignLines(displayLines(view.notes));
+    Testo->assignLines(displayLines(view.text));
+}
+
+void TForm4::TitoloChange()
+{
+    setFieldText(Autore, QString());
+    setFieldText(Codice_Canto, QString());
+    clearSongPanes();
+    const QString text = Titolo->currentText();
+    if (!text.isEmpty()) {
+        const QString key = QString::fromStdString(titleKey(text.toStdString()));
+        try {
+            const std::string path = cataloguePath();
+            const SongView view = searchEitherForm<SongView>(
+                key, [&path](const std::string &k) { return titleLookup(path, k); },
+                [](const SongView &v) { return v.matches > 0; });
+            if (view.matches > 0) {
+                showSong(view);
+                // The pick stays current, so the arrow keys go on from it.
+                const QSignalBlocker blocker(Titolo);
+                Titolo->setEditText(display(view.title));
+            }
+        } catch (const CatalogueError &error) {
+            showErrorBox(this, display(error.what()));
+            return;
+        }
+    }
+    Copia->setFocus();
+    Notizie->setScrollBars(SheetEditor::ScrollBars::Vertical);
+    Testo->setScrollBars(SheetEditor::ScrollBars::Vertical);
+}
+
+void TForm4::Codice_CantoChange()
+{
+    setFieldText(Titolo, QString());
+    setFieldText(Autore, QString());
+    clearSongPanes();
+    const QString code = Codice_Canto->currentText();
+    if (!code.isEmpty()) {
+        try {
+            const std::string path = cataloguePath();
+            const SongView view = searchEitherForm<SongView>(
+                code, [&path](const std::string &c) { return codeLookup(path, c); },
+                [](const SongView &v) { return v.matches > 0; });
+            if (view.matches > 0) {
+                setFieldText(Titolo, display(titleEntry(view.title, view.author)));
+                showSong(view);
+            }
+        } catch (const CatalogueError &error) {
+            showErrorBox(this, display(error.what()));
+            return;
+        }
+    }
+    Copia->setFocus();
+    Notizie->setScrollBars(SheetEditor::ScrollBars::Vertical);
+    Testo->setScrollBars(SheetEditor::ScrollBars::Vertical);
+}
+
+void TForm4::AutoreClick()
+{
+    setFieldText(Titolo, QString());
+    setFieldText(Codice_Canto, QString());
+    takeProgramFolder();
+    clearList(Titolo);
+    clearList(Codice_Canto);
+    try {
+        const std::string path = cataloguePath();
+        const ListScanResult lists = searchEitherForm<ListScanResult>(
+            Autore->currentText(),
+            [&path](const std::string &author) { return listScanByAuthor(path, author); },
+            [](const ListScanResult &r) { return !r.titleEntries.empty(); });
+        fillSorted(Titolo, lists.titleEntries);
+        fillSorted(Codice_Canto, lists.codes);
+        setWindowTitle(QString::fromStdString(authorSongsCaption(lists.titleEntries.size())));
+    } catch (const CatalogueError &error) {
+        showErrorBox(this, display(error.what()));
+        return;
+    }
+    Titolo->showPopup();
+}
+
+void TForm4::Button3Click()
+{
+    clearList(Autore);
+    setFieldText(Titolo, QString());
+    setFieldText(Codice_Canto, QString());
+    setFieldText(Autore, QString());
+    reloadLists();
+}
+
+void TForm4::Button1Click()
+{
+    ListaCodiciContenitore->show();
+}
+
+void TForm4::Button2Click()
+{
+    ListaCodiciContenitore->hide();
+}
+
+void TForm4::CopiaClick()
+{
+    std::vector<std::string> text;
+    for (const QString &line : Testo->lines())
+        text.push_back(line.toStdString());
+    const std::vector<std::string> sheet =
+        songSheet(Titolo->currentText().toStdString(), Autore->currentText().toStdString(), text);
+    QStringList lines;
+    for (const std::string &line : sheet)
+        lines.append(QString::fromStdString(line));
+    if (m_sheet) {
+        m_sheet->assignLines(lines);
+        m_sheet->setScrollBars(SheetEditor::ScrollBars::Both);
+    }
+    setFieldText(Titolo, QString());
+    setFieldText(Autore, QString());
+    setFieldText(Codice_Canto, QString());
+    clearSongPanes();
+    close();
+}
+
+void TForm4::EsciClick()
+{
+    close();
+}
+
+void TForm4::CaricaMidiClick(int row)
+{
+    const int result = m_launcher.open(m_programFolder, Codice_Canto->currentText(), row);
+    const QString message = launchMessage(result);
+    if (!message.isEmpty())
+        showMessage(this, message);
 }

@@ -1,15 +1,88 @@
 #pragma once
 
+#include "launcher.h"
+
 #include <QDialog>
 
-class TForm1;
+#include <string>
 
-// The song catalogue window, shown modally from the main window.
+class QComboBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class ResizerPanel;
+class SheetEditor;
+struct SongView;
+
+inline const QString CatalogueWindowCaption = QStringLiteral("Melvora 1.12 - Canti e canzoni");
+
+// The song catalogue window: finds a song by title, code or author, shows it, opens its media
+// files and copies it into the song sheet. Shown modally from the main window.
 class TForm4 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm4(TForm1 *mainForm, QWidget *parent = nullptr);
+    // sheet is the main window's song sheet, which "COPIA IL TESTO" rewrites.
+    explicit TForm4(SheetEditor *sheet, QWidget *parent = nullptr);
+
+    // A folder other than the executable's, for tests; empty returns to the executable's.
+    void setProgramFolder(const QString &folder);
+    // The folder as the last list scan took it, ending with "/".
+    QString programFolder() const { return m_programFolder; }
+    void setMediaOpener(MediaLauncher::Opener opener);
+
+    ResizerPanel *NoBDEResizerPanel1;
+    QComboBox *Titolo;
+    QComboBox *Codice_Canto;
+    QComboBox *Autore;
+    QPushButton *Button3;
+    QLabel *Uso;
+    QPushButton *Button1;
+    QLabel *Midi, *Karaoke, *Spartiti, *Mp3;
+    SheetEditor *Notizie;
+    SheetEditor *Testo;
+    QPushButton *Esci;
+    QPushButton *Copia;
+    MediaList *CaricaMidi;
+    QFrame *ListaCodiciContenitore;
+    QPlainTextEdit *ListaCodici;
+    QPushButton *Button2;
+
+    // True when the key is to be discarded.
+    bool TitoloKeyPress(const QKeyEvent *event) const;
+    bool Codice_CantoKeyPress(const QKeyEvent *event) const;
+
+public slots:
+    void FormShow();
+    void FormResize();
+    void TitoloChange();
+    void Codice_CantoChange();
+    void AutoreClick();
+    void Button3Click();
+    void Button1Click();
+    void Button2Click();
+    void CopiaClick();
+    void EsciClick();
+    void CaricaMidiClick(int row);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TForm1 *m_mainForm;
+    void buildControls();
+    void relayout();
+    void takeProgramFolder();
+    std::string cataloguePath() const;
+    // Program folder, lists, totals and caption, as Show and RESET share them.
+    void reloadLists();
+    void clearSongPanes();
+    void showSong(const SongView &view);
+
+    SheetEditor *m_sheet;
+    QString m_folderOverride;
+    QString m_programFolder;
+    MediaLauncher m_launcher;
 };

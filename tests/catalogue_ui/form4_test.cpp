@@ -1,0 +1,510 @@
+#include "catalogueui_fixture.h"
+#include "form4.h"
+#include "messages.h"
+#include "resizerpanel.h"
+#include "sheeteditor.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const Record Sera{
+    "Canto della sera",
+    "Coro Esempio",
+    "A017",
+    2,
+    3,
+    0,
+    1,
+    "Testo e musica: esempio.\nTonalita': Re maggiore.\n",
+    "002 011",
+    "Re          La\nScende la sera sul mare\nSol         Re\ne il cielo si fa blu\n"};
+// The same author in other capitals; its code is the start of Sera's.
+const Record Alleluia{"Alleluia dei poveri", "coro esempio", "A01", 1, 2, 3, 0, "", "038",
+                      "Do  Sol\nAlleluia\n"};
+const Record Benedici{"benedici il Signore", "Gen Rosso", "B2", 0, 1, 1, 1, "Nota.\n", "011",
+                      "La\nBenedici\n"};
+// Written by an older editor: cp1252 bytes.
+const Record Perche{"Perch\xe9 tu sei con me", "Gen Rosso", "C3", 0, 0, 0, 0, "", "012",
+                    "Mi-\nPerch\xe9\n"};
+
+const QString SeraEntry = u"Canto della sera [Coro Esempio]"_s;
+const QString PercheEntry = u"Perché tu sei con me [Gen Rosso]"_s;
+const QString Summary = u"4 canti - 6 midi - 4 karaoke - 3 spartiti - 2 mp3"_s;
+
+QByteArray catalogue()
+{
+    return "Catalogo di prova\n\n" + recordBytes(Sera) + "\n" + recordBytes(Alleluia) +
+           recordBytes(Benedici) + recordBytes(Perche);
+}
+
+QStringList items(const QComboBox *field)
+{
+    QStringList out;
+    for (int i = 0; i < field->count(); ++i)
+        out.append(field->itemText(i));
+    return out;
+}
+
+// Picks an entry the way the user does: from the dropped-down list, confirmed with Enter.
+void pick(QComboBox *field, const QString &text)
+{
+    const int index = field->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    field->showPopup();
+    field->view()->setCurrentIndex(field->model()->index(index, 0));
+    QTest::keyClick(field->view(), Qt::Key_Return);
+}
+
+void clickRow(QListWidget *list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+
+} // namespace
+
+class Form4Test : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void showFillsSortedListsAndSummary();
+    void showErrorsStillOpen_data();
+    void showErrorsStillOpen();
+    void titlePickShowsSong_data();
+    void titlePickShowsSong();
+    void codePickShowsTitleEntry();
+    void deletingFromCodeLooksUpShortenedCode();
+    void keyFilterDiscardsTyping_data();
+    void keyFilterDiscardsTyping();
+    void authorPickFiltersAndDropsDown_data();
+    void authorPickFiltersAndDropsDown();
+    void resetEmptiesFieldsAndReloads();
+    void copyWritesHeadingAndSong_data();
+    void copyWritesHeadingAndSong();
+    void reopeningAfterEsciKeepsTheSong();
+    void codesListShowsAndHides();
+    void mediaListOpensThroughTheWindow();
+    void resizeKeepsDesignProportions();
+
+private:
+    void open();
+    QString folder() const { return m_dir->path() + u"/"_s; }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SheetEditor> m_sheet;
+    std::unique_ptr<TForm4> m_form;
+    QList<QPair<MessageKind, QString>> m_messages;
+    QStringList m_opened;
+};
+
+void Form4Test::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(writeFile(m_dir->path(), u"crd.txt"_s, catalogue()));
+    QVERIFY(writeFile(m_dir->path(), u"mid/A017kk.mid"_s, "MThd"));
+    m_sheet = std::make_unique<SheetEditor>();
+    m_sheet->assignText(u"Re\nfoglio di prima\n"_s);
+    m_form = std::make_unique<TForm4>(m_sheet.get());
+    m_form->setProgramFolder(m_dir->path());
+    m_form->setMediaOpener([this](const QString &path) {
+        m_opened.append(path);
+        return true;
+    });
+    m_messages.clear();
+    m_opened.clear();
+    setMessageSink([this](MessageKind kind, const QString &text) {
+        m_messages.append({kind, text});
+    });
+}
+
+void Form4Test::cleanup()
+{
+    setMessageSink({});
+    m_form.reset();
+    m_sheet.reset();
+    m_dir.reset();
+}
+
+void Form4Test::open()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void Form4Test::showFillsSortedListsAndSummary()
+{
+    QCOMPARE(m_form->windowTitle(), CatalogueWindowCaption);
+    open();
+    QCOMPARE(m_form->windowTitle(), Summary);
+    QCOMPARE(m_form->programFolder(), folder());
+    // Sorted ignoring case, whatever the file order.
+    QCOMPARE(items(m_form->Titolo),
+             QStringList({u"Alleluia dei poveri [coro esempio]"_s,
+                          u"benedici il Signore [Gen Rosso]"_s, SeraEntry, PercheEntry}));
+    QCOMPARE(items(m_form->Autore), QStringList({u"Coro Esempio"_s, u"Gen Rosso"_s}));
+    QCOMPARE(items(m_form->Codice_Canto), QStringList({u"A01"_s, u"A017"_s, u"B2"_s, u"C3"_s}));
+    // Filling a list writes nothing into its field.
+    QCOMPARE(m_form->Titolo->currentText(), QString());
+    QCOMPARE(m_form->Codice_Canto->currentText(), QString());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void Form4Test::showErrorsStillOpen_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("titles");
+
+    QTest::newRow("missing catalogue leaves the lists empty")
+        << QByteArray() << false << u"File not found."_s << 0;
+    Record bad = Sera;
+    QTest::newRow("invalid count keeps the lists filled")
+        << recordBytes(bad).replace("Midi: 3.", "Midi: x.") << true
+        << u"'x' is not a valid integer value."_s << 1;
+}
+
+void Form4Test::showErrorsStillOpen()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, present);
+    QFETCH(QString, message);
+    QFETCH(int, titles);
+
+    QFile::remove(folder() + u"crd.txt"_s);
+    if (present)
+        QVERIFY(writeFile(m_dir->path(), u"crd.txt"_s, file));
+    open();
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.front().first, MessageKind::Error);
+    QCOMPARE(m_messages.front().second, message);
+    QCOMPARE(m_form->Titolo->count(), titles);
+    QCOMPARE(m_form->windowTitle(), CatalogueWindowCaption);
+}
+
+void Form4Test::titlePickShowsSong_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("counts");
+    QTest::addColumn<QString>("use");
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QStringList>("text");
+
+    QTest::newRow("song with notes")
+        << SeraEntry << u"Canto della sera"_s << u"Coro Esempio"_s << u"A017"_s
+        << QStringList{u"Spartiti: 2."_s, u"Midi: 3."_s, u"Karaoke: 0."_s, u"Mp3: 1."_s}
+        << u"Uso: 002 011"_s
+        << QStringList{u"Testo e musica: esempio."_s, u"Tonalita': Re maggiore."_s}
+        << QStringList{u"Re          La"_s, u"Scende la sera sul mare"_s, u"Sol         Re"_s,
+                       u"e il cielo si fa blu"_s};
+    QTest::newRow("cp1252 title found and shown")
+        << PercheEntry << u"Perché tu sei con me"_s << u"Gen Rosso"_s << u"C3"_s
+        << QStringList{u"Spartiti: 0."_s, u"Midi: 0."_s, u"Karaoke: 0."_s, u"Mp3: 0."_s}
+        << u"Uso: 012"_s << QStringList() << QStringList{u"Mi-"_s, u"Perché"_s};
+}
+
+void Form4Test::titlePickShowsSong()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, title);
+    QFETCH(QString, author);
+    QFETCH(QString, code);
+    QFETCH(QStringList, counts);
+    QFETCH(QString, use);
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, text);
+
+    open();
+    pick(m_form->Titolo, entry);
+    QCOMPARE(m_form->Titolo->currentText(), title);
+    QCOMPARE(m_form->Autore->currentText(), author);
+    QCOMPARE(m_form->Codice_Canto->currentText(), code);
+    const QList<QLabel *> panels{m_form->Spartiti, m_form->Midi, m_form->Karaoke, m_form->Mp3};
+    for (int i = 0; i < panels.size(); ++i) {
+        QCOMPARE(panels[i]->text(), counts[i]);
+        QCOMPARE(panels[i]->accessibleName(), counts[i]);
+    }
+    QCOMPARE(m_form->Uso->text(), use);
+    QCOMPARE(m_form->Notizie->lines(), notes);
+    QCOMPARE(m_form->Testo->lines(), text);
+    QCOMPARE(m_form->focusWidget(), m_form->Copia);
+    QCOMPARE(m_form->Notizie->scrollBars(), SheetEditor::ScrollBars::Vertical);
+    QCOMPARE(m_form->Testo->scrollBars(), SheetEditor::ScrollBars::Vertical);
+    // The window's own writes ran no handler: the code lookup would have emptied the title.
+    QVERIFY(!m_form->Titolo->currentText().isEmpty());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void Form4Test::codePickShowsTitleEntry()
+{
+    open();
+    pick(m_form->Codice_Canto, u"A017"_s);
+    QCOMPARE(m_form->Titolo->currentText(), SeraEntry);
+    QCOMPARE(m_form->Autore->currentText(), u"Coro Esempio"_s);
+    QCOMPARE(m_form->Codice_Canto->currentText(), u"A017"_s);
+    QCOMPARE(m_form->Spartiti->text(), u"Spartiti: 2."_s);
+    QCOMPARE(m_form->Uso->text(), u"Uso: 002 011"_s);
+    QCOMPARE(m_form->Testo->lineCount(), 4);
+    QCOMPARE(m_form->focusWidget(), m_form->Copia);
+}
+
+void Form4Test::deletingFromCodeLooksUpShortenedCode()
+{
+    open();
+    pick(m_form->Codice_Canto, u"A017"_s);
+    m_form->Codice_Canto->lineEdit()->setCursorPosition(3);
+    QTest::keyClick(m_form->Codice_Canto, Qt::Key_Delete);
+    QCOMPARE(m_form->Codice_Canto->currentText(), u"A01"_s);
+    QCOMPARE(m_form->Titolo->currentText(), u"Alleluia dei poveri [coro esempio]"_s);
+    QCOMPARE(m_form->Notizie->lineCount(), 0);
+    QCOMPARE(m_form->Testo->lines(), QStringList({u"Do  Sol"_s, u"Alleluia"_s}));
+
+    // A code no line equals shows nothing and keeps the generic captions.
+    m_form->Codice_Canto->lineEdit()->setCursorPosition(0);
+    QTest::keyClick(m_form->Codice_Canto, Qt::Key_Delete);
+    QCOMPARE(m_form->Codice_Canto->currentText(), u"01"_s);
+    QCOMPARE(m_form->Titolo->currentText(), QString());
+    QCOMPARE(m_form->Midi->text(), u"Midi"_s);
+    QCOMPARE(m_form->Uso->text(), u"Uso"_s);
+    QCOMPARE(m_form->Testo->lineCount(), 0);
+}
+
+void Form4Test::keyFilterDiscardsTyping_data()
+{
+    QTest::addColumn<bool>("codeField");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    QTest::newRow("letter into the title") << false << int(Qt::Key_A) << int(Qt::NoModifier);
+    QTest::newRow("blank into the title") << false << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("Enter in the title") << false << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("digit into the code") << true << int(Qt::Key_7) << int(Qt::NoModifier);
+    QTest::newRow("Backspace in the code") << true << int(Qt::Key_Backspace) << int(Qt::NoModifier);
+    QTest::newRow("paste into the code") << true << int(Qt::Key_V) << int(Qt::ControlModifier);
+    QTest::newRow("paste into the title") << false << int(Qt::Key_Insert) << int(Qt::ShiftModifier);
+}
+
+void Form4Test::keyFilterDiscardsTyping()
+{
+    QFETCH(bool, codeField);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    open();
+    pick(m_form->Codice_Canto, u"A017"_s);
+    QApplication::clipboard()->setText(u"B2"_s);
+    QComboBox *field = codeField ? m_form->Codice_Canto : m_form->Titolo;
+    QTest::keyClick(field, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_form->Titolo->currentText(), SeraEntry);
+    QCOMPARE(m_form->Codice_Canto->currentText(), u"A017"_s);
+    QCOMPARE(m_form->Autore->currentText(), u"Coro Esempio"_s);
+}
+
+void Form4Test::authorPickFiltersAndDropsDown_data()
+{
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("codes");
+
+    // The record spelt "coro esempio" is not this author's.
+    QTest::newRow("one song, exact spelling only")
+        << u"Coro Esempio"_s << u"1 canto"_s << QStringList{SeraEntry} << QStringList{u"A017"_s};
+    QTest::newRow("two songs, one in cp1252")
+        << u"Gen Rosso"_s << u"2 canti"_s
+        << QStringList{u"benedici il Signore [Gen Rosso]"_s, PercheEntry}
+        << QStringList{u"B2"_s, u"C3"_s};
+}
+
+void Form4Test::authorPickFiltersAndDropsDown()
+{
+    QFETCH(QString, author);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, codes);
+
+    open();
+    pick(m_form->Codice_Canto, u"A01"_s);
+    pick(m_form->Autore, author);
+    QCOMPARE(m_form->windowTitle(), caption);
+    QCOMPARE(items(m_form->Titolo), titles);
+    QCOMPARE(items(m_form->Codice_Canto), codes);
+    QCOMPARE(items(m_form->Autore), QStringList({u"Coro Esempio"_s, u"Gen Rosso"_s}));
+    QCOMPARE(m_form->Titolo->currentText(), QString());
+    QCOMPARE(m_form->Codice_Canto->currentText(), QString());
+    // The panes keep the song shown before.
+    QCOMPARE(m_form->Testo->lines(), QStringList({u"Do  Sol"_s, u"Alleluia"_s}));
+    QVERIFY(m_form->Titolo->view()->isVisible());
+    m_form->Titolo->hidePopup();
+}
+
+void Form4Test::resetEmptiesFieldsAndReloads()
+{
+    open();
+    pick(m_form->Autore, u"Gen Rosso"_s);
+    m_form->Titolo->hidePopup();
+    pick(m_form->Titolo, u"benedici il Signore [Gen Rosso]"_s);
+    QCOMPARE(m_form->Codice_Canto->currentText(), u"B2"_s);
+
+    QTest::mouseClick(m_form->Button3, Qt::LeftButton);
+    QCOMPARE(m_form->windowTitle(), Summary);
+    QCOMPARE(m_form->Titolo->count(), 4);
+    QCOMPARE(m_form->Codice_Canto->count(), 4);
+    QCOMPARE(m_form->Autore->count(), 2);
+    QCOMPARE(m_form->Titolo->currentText(), QString());
+    QCOMPARE(m_form->Codice_Canto->currentText(), QString());
+    QCOMPARE(m_form->Autore->currentText(), QString());
+    QCOMPARE(m_form->Testo->lines(), QStringList({u"La"_s, u"Benedici"_s}));
+    QCOMPARE(m_form->Midi->text(), u"Midi: 1."_s);
+}
+
+void Form4Test::copyWritesHeadingAndSong_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QStringList>("sheet");
+
+    const QStringList sera{QString(),           SeraEntry,
+                           QString(),           QString(),
+                           u"Re          La"_s, u"Scende la sera sul mare"_s,
+                           u"Sol         Re"_s, u"e il cielo si fa blu"_s};
+    QTest::newRow("after a title pick") << u"title"_s << SeraEntry << sera;
+    QTest::newRow("after a code pick, title and author once") << u"code"_s << u"A017"_s << sera;
+    QTest::newRow("cp1252 title") << u"title"_s << PercheEntry
+                                  << QStringList{QString(), PercheEntry, QString(),
+                                                 QString(), u"Mi-"_s,    u"Perché"_s};
+    QTest::newRow("no song shown")
+        << QString() << QString() << QStringList{QString(), u" []"_s, QString(), QString()};
+}
+
+void Form4Test::copyWritesHeadingAndSong()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, what);
+    QFETCH(QStringList, sheet);
+
+    const QString before = m_sheet->toPlainText();
+    open();
+    if (how == u"title"_s)
+        pick(m_form->Titolo, what);
+    else if (how == u"code"_s)
+        pick(m_form->Codice_Canto, what);
+
+    QTest::mouseClick(m_form->Copia, Qt::LeftButton);
+    QCOMPARE(m_sheet->lines(), sheet);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_form->Titolo->currentText(), QString());
+    QCOMPARE(m_form->Autore->currentText(), QString());
+    QCOMPARE(m_form->Codice_Canto->currentText(), QString());
+    QCOMPARE(m_form->Spartiti->text(), u"Spartiti"_s);
+    QCOMPARE(m_form->Testo->lineCount(), 0);
+    QCOMPARE(m_form->Notizie->lineCount(), 0);
+    // One step of the sheet's history.
+    m_sheet->undo();
+    QCOMPARE(m_sheet->toPlainText(), before);
+}
+
+void Form4Test::reopeningAfterEsciKeepsTheSong()
+{
+    open();
+    pick(m_form->Codice_Canto, u"A017"_s);
+    QTest::mouseClick(m_form->Esci, Qt::LeftButton);
+    QVERIFY(!m_form->isVisible());
+
+    const Record added{"Dio ti salve", "Anonimo", "D4", 1, 1, 1, 1, "", "023", "Sol\nAve\n"};
+    QVERIFY(writeFile(m_dir->path(), u"crd.txt"_s, catalogue() + recordBytes(added)));
+    open();
+    QCOMPARE(m_form->windowTitle(), u"5 canti - 7 midi - 5 karaoke - 4 spartiti - 3 mp3"_s);
+    QCOMPARE(m_form->Titolo->count(), 5);
+    QCOMPARE(m_form->Autore->count(), 3);
+    QCOMPARE(m_form->Titolo->currentText(), SeraEntry);
+    QCOMPARE(m_form->Codice_Canto->currentText(), u"A017"_s);
+    QCOMPARE(m_form->Testo->lineCount(), 4);
+    QCOMPARE(m_form->Karaoke->text(), u"Karaoke: 0."_s);
+}
+
+void Form4Test::codesListShowsAndHides()
+{
+    open();
+    QVERIFY(!m_form->ListaCodiciContenitore->isVisible());
+    QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+    QVERIFY(m_form->ListaCodiciContenitore->isVisible());
+    const QStringList codes = m_form->ListaCodici->toPlainText().split(u'\n');
+    QCOMPARE(codes.size(), 51);
+    QCOMPARE(codes.front(), u"001  PREGHIERA: PREGHIERA DEL MATTINO"_s);
+    QCOMPARE(codes.back(), u"051  CANONE"_s);
+    // The buttons below stay reachable.
+    QVERIFY(m_form->ListaCodiciContenitore->geometry().bottom() < m_form->Esci->geometry().top());
+
+    m_form->close();
+    open();
+    QVERIFY(m_form->ListaCodiciContenitore->isVisible());
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QVERIFY(!m_form->ListaCodiciContenitore->isVisible());
+}
+
+void Form4Test::mediaListOpensThroughTheWindow()
+{
+    open();
+    QCOMPARE(m_form->CaricaMidi->count(), 29);
+    pick(m_form->Codice_Canto, u"A017"_s);
+    const QString karaoke = folder() + u"mid/A017kk.mid"_s;
+    QCOMPARE(m_form->CaricaMidi->item(16)->text(), u"Karaoke_5 [kk]"_s);
+
+    clickRow(m_form->CaricaMidi, 16);
+    clickRow(m_form->CaricaMidi, 16);
+    QCOMPARE(m_opened, QStringList({karaoke, karaoke}));
+    QVERIFY(m_form->CaricaMidi->selectedItems().isEmpty());
+    QVERIFY(m_messages.isEmpty());
+
+    // The arrow key moves onto the next row and opens it; that file is missing.
+    QTest::keyClick(m_form->CaricaMidi, Qt::Key_Down);
+    QCOMPARE(m_opened.size(), 2);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.back().first, MessageKind::Plain);
+    QCOMPARE(m_messages.back().second, u"File non trovato."_s);
+    QTest::keyClick(m_form->CaricaMidi, Qt::Key_Up);
+    QCOMPARE(m_opened.size(), 3);
+
+    // After RESET the code field is empty: nothing to name a file by.
+    QTest::mouseClick(m_form->Button3, Qt::LeftButton);
+    QVERIFY(writeFile(m_dir->path(), u"mid/kk.mid"_s, "MThd"));
+    clickRow(m_form->CaricaMidi, 16);
+    QCOMPARE(m_opened.size(), 3);
+    QCOMPARE(m_messages.back().second, u"Percorso non corretto."_s);
+}
+
+void Form4Test::resizeKeepsDesignProportions()
+{
+    open();
+    m_form->resize(1078, 882);
+    QTRY_COMPARE(m_form->NoBDEResizerPanel1->size(), QSize(1078, 882));
+    QCOMPARE(m_form->Titolo->geometry(), QRect(16, 6, 1042, 48));
+    QCOMPARE(m_form->CaricaMidi->geometry(), QRect(800, 54, 258, 824));
+    QCOMPARE(m_form->ListaCodici->geometry(), QRect(16, 80, 1042, 642));
+}
+
+QTEST_MAIN(Form4Test)
+#include "form4_test.moc"
