@@ -251,6 +251,8 @@ void TForm4::buildControls()
         b->setObjectName(QString::fromLatin1(name));
         b->setAccessibleName(caption);
         b->setFont(font);
+        // No button stands for Enter: Enter in a field must not reset or close the window.
+        b->setAutoDefault(false);
         panel->addControl(b, geometry);
     };
     auto label = [&](QLabel *&l, const char *name, const QString &caption, int pixels,

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -96,8 +97,10 @@ private slots:
     void authorPickFiltersAndDropsDown_data();
     void authorPickFiltersAndDropsDown();
     void resetEmptiesFieldsAndReloads();
+    void typingNoAuthorRunsNothing();
     void copyWritesHeadingAndSong_data();
     void copyWritesHeadingAndSong();
+    void modalOpeningEndsWithCopy();
     void reopeningAfterEsciKeepsTheSong();
     void codesListShowsAndHides();
     void mediaListOpensThroughTheWindow();
@@ -324,6 +327,7 @@ void Form4Test::keyFilterDiscardsTyping()
 
 void Form4Test::authorPickFiltersAndDropsDown_data()
 {
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("titles");
@@ -331,15 +335,21 @@ void Form4Test::authorPickFiltersAndDropsDown_data()
 
     // The record spelt "coro esempio" is not this author's.
     QTest::newRow("one song, exact spelling only")
-        << u"Coro Esempio"_s << u"1 canto"_s << QStringList{SeraEntry} << QStringList{u"A017"_s};
+        << QString() << u"Coro Esempio"_s << u"1 canto"_s << QStringList{SeraEntry}
+        << QStringList{u"A017"_s};
     QTest::newRow("two songs, one in cp1252")
-        << u"Gen Rosso"_s << u"2 canti"_s
+        << QString() << u"Gen Rosso"_s << u"2 canti"_s
+        << QStringList{u"benedici il Signore [Gen Rosso]"_s, PercheEntry}
+        << QStringList{u"B2"_s, u"C3"_s};
+    QTest::newRow("typed letters completed by the list")
+        << u"Gen"_s << u"Gen Rosso"_s << u"2 canti"_s
         << QStringList{u"benedici il Signore [Gen Rosso]"_s, PercheEntry}
         << QStringList{u"B2"_s, u"C3"_s};
 }
 
 void Form4Test::authorPickFiltersAndDropsDown()
 {
+    QFETCH(QString, typed);
     QFETCH(QString, author);
     QFETCH(QString, caption);
     QFETCH(QStringList, titles);
@@ -347,7 +357,15 @@ void Form4Test::authorPickFiltersAndDropsDown()
 
     open();
     pick(m_form->Codice_Canto, u"A01"_s);
-    pick(m_form->Autore, author);
+    if (typed.isEmpty()) {
+        pick(m_form->Autore, author);
+    } else {
+        m_form->Autore->setFocus();
+        m_form->Autore->clearEditText();
+        QTest::keyClicks(m_form->Autore, typed);
+        QTest::keyClick(m_form->Autore, Qt::Key_Return);
+    }
+    QCOMPARE(m_form->Autore->currentText(), author);
     QCOMPARE(m_form->windowTitle(), caption);
     QCOMPARE(items(m_form->Titolo), titles);
     QCOMPARE(items(m_form->Codice_Canto), codes);
@@ -358,6 +376,21 @@ void Form4Test::authorPickFiltersAndDropsDown()
     QCOMPARE(m_form->Testo->lines(), QStringList({u"Do  Sol"_s, u"Alleluia"_s}));
     QVERIFY(m_form->Titolo->view()->isVisible());
     m_form->Titolo->hidePopup();
+}
+
+void Form4Test::typingNoAuthorRunsNothing()
+{
+    open();
+    pick(m_form->Codice_Canto, u"A017"_s);
+    m_form->Autore->setFocus();
+    m_form->Autore->clearEditText();
+    QTest::keyClicks(m_form->Autore, u"Nessuno"_s);
+    QTest::keyClick(m_form->Autore, Qt::Key_Return);
+    QCOMPARE(m_form->windowTitle(), Summary);
+    QCOMPARE(m_form->Titolo->count(), 4);
+    QCOMPARE(m_form->Titolo->currentText(), SeraEntry);
+    QCOMPARE(m_form->Codice_Canto->currentText(), u"A017"_s);
+    QVERIFY(m_form->isVisible());
 }
 
 void Form4Test::resetEmptiesFieldsAndReloads()
@@ -424,6 +457,23 @@ void Form4Test::copyWritesHeadingAndSong()
     // One step of the sheet's history.
     m_sheet->undo();
     QCOMPARE(m_sheet->toPlainText(), before);
+}
+
+void Form4Test::modalOpeningEndsWithCopy()
+{
+    bool filledOnShowing = false;
+    QTimer::singleShot(0, m_form.get(), [this, &filledOnShowing] {
+        filledOnShowing = m_form->windowTitle() == Summary && m_form->isModal();
+        pick(m_form->Codice_Canto, u"A017"_s);
+        QTest::mouseClick(m_form->Copia, Qt::LeftButton);
+    });
+    // Should the window stay open, the test ends instead of hanging.
+    QTimer::singleShot(5000, m_form.get(), &QDialog::reject);
+    m_form->setWindowState(m_form->windowState() | Qt::WindowMaximized);
+    m_form->exec();
+    QVERIFY(filledOnShowing);
+    QCOMPARE(m_sheet->line(1), SeraEntry);
+    QCOMPARE(m_sheet->line(4), u"Re          La"_s);
 }
 
 void Form4Test::reopeningAfterEsciKeepsTheSong()
