@@ -12,8 +12,8 @@ namespace {
 
 // Most steps of a chain find nothing on a given chord line, and searching for each of them in
 // turn is what a chain costs. A pattern can only occur where every pair of adjacent bytes in it
-// occurs, so the line's byte pairs rule most steps out at once: only the steps whose first pair
-// is on the line are looked at, and only those whose every pair is there are searched for.
+// occurs, so the line's byte pairs rule most steps out at once: only the steps filed under a
+// pair on the line are looked at, and only those whose every pair is there are searched for.
 // Pairs may share a slot of the table; that only lets a step through to the search it would
 // have had anyway, so the chain's result never depends on it.
 constexpr unsigned slotBits = 12;
@@ -37,18 +37,30 @@ public:
         m_words = (chain.size() + 63) / 64;
         m_slots.clear();
         m_begin.assign(1, 0);
-        m_byFirstSlot.assign(slotCount * m_words, 0);
+        m_bySlot.assign(slotCount * m_words, 0);
         m_always.assign(m_words, 0);
         m_candidates.assign(m_words, 0);
+        // Each step is filed under the pair of its pattern that the fewest steps share, so a
+        // pair on the line calls up few steps that its other pairs then rule out.
+        std::vector<std::uint32_t> sharing(slotCount, 0);
+        for (const Step &step : chain) {
+            for (std::size_t k = 1; k < step.pattern.size(); ++k)
+                ++sharing[slotOf(step.pattern[k - 1], step.pattern[k])];
+        }
         for (std::size_t i = 0; i < chain.size(); ++i) {
             const std::string_view pattern = chain[i].pattern;
             const std::uint64_t bit = std::uint64_t{1} << (i % 64);
             if (pattern.size() < 2)
                 m_always[i / 64] |= bit;
-            else
-                m_byFirstSlot[slotOf(pattern[0], pattern[1]) * m_words + i / 64] |= bit;
-            for (std::size_t k = 1; k < pattern.size(); ++k)
-                m_slots.push_back(static_cast<std::uint16_t>(slotOf(pattern[k - 1], pattern[k])));
+            unsigned filedUnder = 0;
+            for (std::size_t k = 1; k < pattern.size(); ++k) {
+                const unsigned slot = slotOf(pattern[k - 1], pattern[k]);
+                m_slots.push_back(static_cast<std::uint16_t>(slot));
+                if (k == 1 || sharing[slot] < sharing[filedUnder])
+                    filedUnder = slot;
+            }
+            if (pattern.size() >= 2)
+                m_bySlot[filedUnder * m_words + i / 64] |= bit;
             m_begin.push_back(static_cast<std::uint32_t>(m_slots.size()));
         }
     }
@@ -98,7 +110,7 @@ private:
         if (m_present[slot >> 6] & bit)
             return;
         m_present[slot >> 6] |= bit;
-        const std::uint64_t *steps = &m_byFirstSlot[slot * m_words];
+        const std::uint64_t *steps = &m_bySlot[slot * m_words];
         for (std::size_t w = 0; w < m_words; ++w)
             m_candidates[w] |= steps[w];
     }
@@ -118,9 +130,9 @@ private:
     std::size_t m_words = 0;
     std::vector<std::uint16_t> m_slots;           // every pair of every pattern, step after step
     std::vector<std::uint32_t> m_begin;           // where each step's pairs start in m_slots
-    std::vector<std::uint64_t> m_byFirstSlot;     // per slot: the steps whose pattern starts there
+    std::vector<std::uint64_t> m_bySlot;          // per slot: the steps filed under it
     std::vector<std::uint64_t> m_always;          // one-byte patterns: no pair to go by
-    std::vector<std::uint64_t> m_candidates;      // steps whose first pair is on the line
+    std::vector<std::uint64_t> m_candidates;      // steps filed under a pair on the line
     std::uint64_t m_present[slotCount / 64] = {}; // the line's pairs
 };
 
