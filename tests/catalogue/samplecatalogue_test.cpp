@@ -92,9 +92,13 @@ TEST(SampleCatalogue, CountsMatchTheShippedMedia)
     for (const char *folder : {"mid", "pdf", "mp3"}) {
         if (!std::filesystem::exists(dataDir + folder))
             continue;
-        for (const auto &file : std::filesystem::directory_iterator(dataDir + folder))
+        for (const auto &file : std::filesystem::directory_iterator(dataDir + folder)) {
+            // A note for the user beside the media is no media file.
+            if (file.path().extension() == ".txt")
+                continue;
             EXPECT_TRUE(listed.count(file.path().lexically_normal()))
                 << "not counted: " << file.path();
+        }
     }
 }
 
