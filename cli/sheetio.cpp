@@ -178,6 +178,10 @@ std::string writeSheetFile(const std::string &path, const Lines &lines)
     if (fd < 0)
         return describe("cannot write", path, errno);
     const mode_t mode = exists ? existing.st_mode & 07777 : newFileMode();
+    // The replaced file keeps its owner where we may give it; otherwise the new one is ours.
+    if (exists) {
+        [[maybe_unused]] const int owned = ::fchown(fd, existing.st_uid, existing.st_gid);
+    }
     bool ok = ::fchmod(fd, mode) == 0 && writeLines(fd, lines) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && ok) {
