@@ -6,8 +6,7 @@
 #include <random>
 #include <string>
 
-// A deterministic song sheet of chord/lyric line pairs, Italian chords as parish books write
-// them: accidentals, minors, sevenths, slash chords and runs of blanks between chords.
+// Chord/lyric pairs as parish books write them: accidentals, minors, sevenths, slashes, gaps.
 inline Lines generateSheet(std::size_t pairs, unsigned seed = 1)
 {
     static const char *const roots[] = {"Do",  "Re",  "Mi",  "Fa",   "Sol", "La",  "Si",

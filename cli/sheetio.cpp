@@ -56,8 +56,7 @@ bool writeLines(int fd, const Lines &lines)
     return writeAll(fd, buffer.data(), buffer.size());
 }
 
-// Splits block by block at the last line break, so the whole text is never held beside its
-// lines; each block ends in a break, so splitLines counts its lines as it would the whole.
+// Blocks cut after a break split as the whole text would, which is then never held whole.
 int readLines(int fd, Lines &lines)
 {
     // A file is read twice: counting the breaks first lets the line array be sized once.

@@ -12,6 +12,5 @@ std::string readSheet(const std::string &path, Lines &lines);
 // Every line followed by "\n".
 std::string writeSheetToStdout(const Lines &lines);
 
-// The sheet goes to a temporary file beside path that replaces path only once it is complete,
-// so a failure leaves an existing file as it was.
+// Written beside path, then renamed over it, so a failure leaves an existing file as it was.
 std::string writeSheetFile(const std::string &path, const Lines &lines);

@@ -10,12 +10,8 @@
 
 namespace {
 
-// Most steps of a chain find nothing on a given chord line, and searching for each of them in
-// turn is what a chain costs. A pattern can only occur where every pair of adjacent bytes in it
-// occurs, so the line's byte pairs rule most steps out at once: only the steps filed under a
-// pair on the line are looked at, and only those whose every pair is there are searched for.
-// Pairs may share a slot of the table; that only lets a step through to the search it would
-// have had anyway, so the chain's result never depends on it.
+// A pattern occurs only where all its byte pairs do: the line's pairs rule out most steps
+// unsearched.
 constexpr unsigned slotBits = 12;
 constexpr std::size_t slotCount = std::size_t{1} << slotBits;
 
@@ -40,8 +36,7 @@ public:
         m_bySlot.assign(slotCount * m_words, 0);
         m_always.assign(m_words, 0);
         m_candidates.assign(m_words, 0);
-        // Each step is filed under the pair of its pattern that the fewest steps share, so a
-        // pair on the line calls up few steps that its other pairs then rule out.
+        // Filed under its least shared pair, a step is called up by few lines that lack it.
         std::vector<std::uint32_t> sharing(slotCount, 0);
         for (const Step &step : chain) {
             for (std::size_t k = 1; k < step.pattern.size(); ++k)
@@ -73,8 +68,7 @@ public:
             add(line[i - 1], line[i]);
     }
 
-    // After a replacement: only pairs that touch the written text can be new. Pairs that are
-    // gone stay marked, which costs at most a search.
+    // Only pairs touching the written text can be new; stale ones cost at most a search.
     void addWritten(std::string_view line, const std::vector<std::size_t> &written,
                     std::size_t length)
     {

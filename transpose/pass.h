@@ -17,6 +17,5 @@ void trimTrailingLines(Lines &lines);
 // pairs an odd last chord line with an empty lyric line and trims the result twice.
 Lines chordLinePass(const Lines &sheet, const ChordOperationFn &op);
 
-// The same pass rewriting sheet itself: lyric lines are neither copied nor moved, which keeps a
-// large sheet at one copy in memory.
+// The same pass on sheet itself, so a large sheet is never held twice.
 void chordLinePassInPlace(Lines &sheet, const ChordOperationFn &op);

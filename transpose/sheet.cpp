@@ -5,8 +5,7 @@
 Lines splitLines(std::string_view text)
 {
     Lines lines;
-    // Sized once, with room for a last line without a break and for the empty lyric line a pass
-    // adds to an odd sheet: growing by doubling would hold two arrays at once on a large sheet.
+    // Sized once (+2: an unbroken last line, a pass's extra lyric line): no two arrays at once.
     lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 2);
     std::size_t start = 0;
     while (start < text.size()) {

@@ -7,8 +7,7 @@
 
 namespace {
 
-// runChain skips steps it can tell will not match; it must give exactly what running every
-// step with ReplaceAll gives, also when steps write text that later steps match.
+// Skipping steps must never change the result, also where a step writes what a later one finds.
 TEST(RunChain, SameAsEveryStepInTurn)
 {
     using enum ChordOperation;
