@@ -42,6 +42,7 @@ private slots:
     void commandsUndoInOneStep();
     void typingAndCommandsUndoInOrder();
     void keyboardAndAccessibleNames();
+    void shortcutInTheSheetRefreshesCursorFields();
 };
 
 // The colour at the right end of a line, where no text is drawn.
@@ -504,6 +505,28 @@ void Form1Test::keyboardAndAccessibleNames()
     QCOMPARE(form.RxRichEdit1->line(0), u"Si "_s);
     QTest::keyClick(form.GradButton12, Qt::Key_Return);
     QTRY_COMPARE(form.RxRichEdit1->line(0), u"La#"_s.leftJustified(3));
+}
+
+void Form1Test::shortcutInTheSheetRefreshesCursorFields()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.RxRichEdit1->setFocus();
+    form.RxRichEdit1->moveCursor(QTextCursor::End);
+    QTest::keyRelease(form.RxRichEdit1, Qt::Key_End);
+    QCOMPARE(form.GradButton5->caption(), u"Riga 8"_s);
+    // F5 clears the sheet; its release in the sheet brings the cursor fields along.
+    QTest::keyClick(form.RxRichEdit1, Qt::Key_F5);
+    QCOMPARE(form.RxRichEdit1->lineCount(), 0);
+    QCOMPARE(form.GradButton15->caption(), u"0 righe"_s);
+    QCOMPARE(form.GradButton5->caption(), u"Riga 1"_s);
+    QCOMPARE(form.GradButton7->caption(), u"0 caratteri nella riga"_s);
+    const int size = form.RxRichEdit1->pointSize();
+    QTest::keyClick(form.RxRichEdit1, Qt::Key_F9);
+    QCOMPARE(form.RxRichEdit1->pointSize(), size + 1);
+    QTest::keyClick(form.RxRichEdit1, Qt::Key_F10);
+    QCOMPARE(form.RxRichEdit1->pointSize(), size);
 }
 
 QTEST_MAIN(Form1Test)
