@@ -112,6 +112,12 @@ TEST_F(CliTest, RunsCommandsInOrderOnChordLinesOnly)
          std::string((1 << 20) - 1, 'x') + "\r\nam\r\nm",
          std::string((1 << 20) - 1, 'x') + "\nam\n-\n"},
         {"nul_byte_passes", {"m-dash"}, std::string("Am\0x\n", 5), std::string("A-\0x\n", 5)},
+        // The same sheet goes through the window's test: both must give these lines.
+        {"tabs_in_chord_lines_as_the_window",
+         {"up"},
+         "RE\t SOL\nper\tte\nDo\tFa\tSol\nperch\xc3\xa9\tsi\nPerch\xc3\xa9\tDo\nla\n",
+         "Re#      Sol# \nper\tte\nDo#     Fa#     Sol# \nperch\xc3\xa9\tsi\n"
+         "Perch\xc3\xa9  Do# \nla\n"},
     };
     for (const auto &c : cases) {
         const RunResult r = run(c.args, c.input);
