@@ -3,6 +3,7 @@
 #include "linereader.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -45,6 +46,8 @@ void readSongAfterCode(LineReader &reader, SongView &view)
 ListScanResult scanList(const std::string &path, const std::string *authorFilter)
 {
     ListScanResult result;
+    // Folded names already listed: a lookup per record keeps large catalogues fast to open.
+    std::unordered_set<std::u32string> knownAuthors;
     LineReader reader(path);
     do {
         if (reader.readLine() != titleMarker)
@@ -55,12 +58,8 @@ ListScanResult scanList(const std::string &path, const std::string *authorFilter
         if (authorFilter) {
             if (author != *authorFilter)
                 continue;
-        } else {
-            const auto sameName = [&author](const std::string &known) {
-                return equalIgnoringCase(known, author);
-            };
-            if (std::none_of(result.authors.begin(), result.authors.end(), sameName))
-                result.authors.push_back(author);
+        } else if (knownAuthors.insert(caseFoldKey(author)).second) {
+            result.authors.push_back(author);
         }
         result.titleEntries.push_back(titleEntry(title, author));
         skipLines(reader, 1);

@@ -149,9 +149,17 @@ std::optional<std::string> toCp1252(std::string_view utf8)
     return out;
 }
 
+std::u32string caseFoldKey(std::string_view text)
+{
+    const std::vector<char32_t> chars = decode(text);
+    std::u32string key;
+    key.reserve(chars.size());
+    for (const char32_t c : chars)
+        key += foldCase(c);
+    return key;
+}
+
 bool equalIgnoringCase(std::string_view a, std::string_view b)
 {
-    const std::vector<char32_t> left = decode(a), right = decode(b);
-    return std::equal(left.begin(), left.end(), right.begin(), right.end(),
-                      [](char32_t x, char32_t y) { return foldCase(x) == foldCase(y); });
+    return caseFoldKey(a) == caseFoldKey(b);
 }

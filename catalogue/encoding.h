@@ -19,3 +19,6 @@ std::optional<std::string> toCp1252(std::string_view utf8);
 // Equality ignoring the case of ASCII and of the accented Latin letters, each text decoded as
 // toUtf8 would read it.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
+
+// The text with its case folded as equalIgnoringCase folds it: equal keys, equal names.
+std::u32string caseFoldKey(std::string_view text);

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 
 #include <algorithm>
 #include <optional>
@@ -154,18 +155,30 @@ void clearList(QComboBox *field)
 // Entries sorted ignoring case, equal ones in the order they came, as a sorted list adds them.
 void fillSorted(QComboBox *field, const std::vector<std::string> &entries)
 {
-    QStringList texts = displayLines(entries);
+    const QStringList texts = displayLines(entries);
     QCollator collator{QLocale(QLocale::Italian, QLocale::Italy)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(texts.begin(), texts.end(), [&collator](const QString &a, const QString &b) {
-        return collator.compare(a, b) < 0;
-    });
+    // Keys made once per entry: comparing through the collator each time is what makes a large
+    // catalogue slow to open.
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    keys.reserve(std::size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        keys.emplace_back(collator.sortKey(texts[i]), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+    QList<QStandardItem *> items;
+    items.reserve(texts.size());
+    for (const auto &key : keys) {
+        auto *item = new QStandardItem(texts[key.second]);
+        item->setSizeHint(QSize(0, ComboRowHeight));
+        items.append(item);
+    }
     const QString text = field->currentText();
     {
         const QSignalBlocker blocker(field);
-        field->addItems(texts);
-        for (int i = 0; i < field->count(); ++i)
-            field->setItemData(i, QSize(0, ComboRowHeight), Qt::SizeHintRole);
+        // One insertion for the whole list instead of one per entry.
+        auto *model = qobject_cast<QStandardItemModel *>(field->model());
+        model->invisibleRootItem()->appendRows(items);
     }
     setFieldText(field, text);
 }
