@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QSignalBlocker>
 #include <qdrawutil.h>
 
@@ -71,6 +72,12 @@ void TAgreementsIta2::FillLsBx()
         return;
     // Filling the list is the program's doing, not a choice of the user's.
     const QSignalBlocker blocker(FLsBx);
+    // Names already listed, folded as the list's own case-insensitive search folds them; a set
+    // instead of a search per record keeps the program's start quick.
+    QSet<QString> listed;
+    for (int i = 0; i < FLsBx->count(); ++i)
+        listed.insert(FLsBx->itemText(i).toCaseFolded());
+    QStringList names;
     std::string_view previous;
     for (const TAgreement &a : AgreementTable) {
         // The previous record's name is in the list already, found or appended.
@@ -78,9 +85,12 @@ void TAgreementsIta2::FillLsBx()
             continue;
         previous = a.Name;
         const QString name = nameText(a.Name);
-        if (FLsBx->findText(name, Qt::MatchFixedString) < 0)
-            FLsBx->addItem(name);
+        if (!listed.contains(name.toCaseFolded())) {
+            listed.insert(name.toCaseFolded());
+            names.append(name);
+        }
     }
+    FLsBx->addItems(names);
     FLsBx->setCurrentIndex(-1);
     FLsBx->clearEditText();
 }

@@ -1,0 +1,45 @@
+// Starts either Melvora's windows or a bare window of the same libraries and quits at the first
+// frame painted; scripts/bench-startup runs both as processes and compares time and memory.
+#include "form1.h"
+#include "form4.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <cstring>
+
+namespace {
+class FirstFrame : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
+    QApplication app(argc, argv);
+    FirstFrame firstFrame;
+    if (bare) {
+        QWidget window;
+        window.installEventFilter(&firstFrame);
+        window.showMaximized();
+        return QApplication::exec();
+    }
+    QApplication::setApplicationName(ApplicationTitle);
+    TForm1 form1;
+    TForm4 form4(form1.RxRichEdit1);
+    form1.setCatalogueWindow(&form4);
+    form1.installEventFilter(&firstFrame);
+    form1.showMaximized();
+    return QApplication::exec();
+}
