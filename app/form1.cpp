@@ -505,24 +505,28 @@ void TForm1::GradButton4Click()
 
 void TForm1::CheckBox1Click()
 {
-    if (!CheckBox1->isChecked())
-        return;
-    CheckBox2->setChecked(false);
-    const QSignalBlocker block(ComboBox1);
-    ComboBox1->setEditText(QString());
+    if (CheckBox1->isChecked()) {
+        CheckBox2->setChecked(false);
+        clearStepSelector();
+    }
 }
 
 void TForm1::CheckBox2Click()
 {
-    if (!CheckBox2->isChecked())
-        return;
-    CheckBox1->setChecked(false);
-    const QSignalBlocker block(ComboBox1);
-    ComboBox1->setEditText(QString());
+    if (CheckBox2->isChecked()) {
+        CheckBox1->setChecked(false);
+        clearStepSelector();
+    }
 }
 
 void TForm1::CheckBox3Click()
 {
+    clearStepSelector();
+}
+
+void TForm1::clearStepSelector()
+{
+    // The program's own emptying of the text is no choice of a step.
     const QSignalBlocker block(ComboBox1);
     ComboBox1->setEditText(QString());
 }

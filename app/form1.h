@@ -118,6 +118,7 @@ private:
     // Runs several passes as one command: the sheet is written and undone as one step.
     void runComposite(const std::function<void()> &steps);
     void stepSelector(bool up, int semitones, bool english);
+    void clearStepSelector();
     void gatherLyrics();
     void printSheetEditor(const SheetEditor *editor);
 
