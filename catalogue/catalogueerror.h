@@ -3,10 +3,20 @@
 #include <stdexcept>
 #include <string>
 
-// A catalogue operation that stopped: what() is the message for the user, as the platform gave it.
+// A catalogue operation that stopped: message() is the message for the user, as the platform
+// gave it.
 class CatalogueError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit CatalogueError(const std::string &message)
+        : std::runtime_error(message), m_message(message)
+    {
+    }
+
+    // The whole message; what() ends at the first NUL byte that a quoted catalogue line may hold.
+    const std::string &message() const { return m_message; }
+
+private:
+    std::string m_message;
 };
 
 // The error box shows the message with a period added when it lacks one.

@@ -20,6 +20,7 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -237,6 +238,8 @@ void TForm4::buildControls()
         field->setObjectName(QString::fromLatin1(name));
         field->setAccessibleName(accessible);
         field->setEditable(true);
+        // Entries have no length limit; a cut one would find its song no more.
+        field->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
         field->setInsertPolicy(QComboBox::NoInsert);
         field->setMaxVisibleItems(20);
         field->setFont(courier(12, true));
@@ -463,7 +466,7 @@ void TForm4::reloadLists()
         const CountTotals totals = countScan(path);
         setWindowTitle(QString::fromStdString(catalogueSummary(lists.titleEntries.size(), totals)));
     } catch (const CatalogueError &error) {
-        showErrorBox(this, display(error.what()));
+        showErrorBox(this, display(error.message()));
     }
 }
 
@@ -511,7 +514,7 @@ void TForm4::TitoloChange()
                 Titolo->setEditText(display(view.title));
             }
         } catch (const CatalogueError &error) {
-            showErrorBox(this, display(error.what()));
+            showErrorBox(this, display(error.message()));
             return;
         }
     }
@@ -537,7 +540,7 @@ void TForm4::Codice_CantoChange()
                 showSong(view);
             }
         } catch (const CatalogueError &error) {
-            showErrorBox(this, display(error.what()));
+            showErrorBox(this, display(error.message()));
             return;
         }
     }
@@ -563,7 +566,7 @@ void TForm4::AutoreClick()
         fillSorted(Codice_Canto, lists.codes);
         setWindowTitle(QString::fromStdString(authorSongsCaption(lists.titleEntries.size())));
     } catch (const CatalogueError &error) {
-        showErrorBox(this, display(error.what()));
+        showErrorBox(this, display(error.message()));
         return;
     }
     Titolo->showPopup();

@@ -117,7 +117,7 @@ int catalogueMain(const std::vector<std::string> &args, const std::string &progr
     try {
         return runQuery(path, args[next], left == 2 ? &args[next + 1] : nullptr, out);
     } catch (const CatalogueError &error) {
-        err << toUtf8(errorBoxText(error.what())) << '\n';
+        err << toUtf8(errorBoxText(error.message())) << '\n';
         return errorStatus;
     }
 }

@@ -14,7 +14,8 @@ Lines splitLines(std::string_view text)
         if (last)
             end = text.size();
         std::size_t stop = end;
-        if (!last && stop > start && text[stop - 1] == '\r')
+        // "\r\r\n" too is one break: a CR left on the line would hide its last chord's blank.
+        while (!last && stop > start && text[stop - 1] == '\r')
             --stop;
         lines.emplace_back(text.substr(start, stop - start));
         if (last)

@@ -1,0 +1,286 @@
+#include "hostilefiles.h"
+
+#include "form1.h"
+#include "form4.h"
+#include "gradbutton.h"
+#include "messages.h"
+#include "operations.h"
+#include "sheeteditor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace hostile;
+
+namespace {
+
+using Maker = std::function<void(const fs::path &)>;
+
+Maker bytesFile(std::string bytes)
+{
+    return [bytes = std::move(bytes)](const fs::path &p) { writeFile(p, bytes); };
+}
+
+std::string manySongs(std::size_t songs)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < songs; ++i) {
+        Song s;
+        s.title = "Canto " + std::to_string(i);
+        s.author = "Autore " + std::to_string(i % 1000);
+        s.code = "K" + std::to_string(i);
+        bytes += songBytes(s);
+    }
+    return bytes;
+}
+
+std::string longTextLine()
+{
+    std::string line;
+    while (line.size() < sized(20 * MiB))
+        line += "Do  Sol La- Fa  ";
+    return line;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Maker)
+
+class HostileWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void catalogueWindowOpens_data();
+    void catalogueWindowOpens();
+    void lookupsOnHostileCatalogues_data();
+    void lookupsOnHostileCatalogues();
+    void catalogueWithoutReadPermission();
+    void sheetCommandsOnLargeSheets_data();
+    void sheetCommandsOnLargeSheets();
+
+private:
+    void openCatalogue(const Maker &make);
+
+    std::unique_ptr<TempFolder> m_folder;
+    std::unique_ptr<SheetEditor> m_sheet;
+    std::unique_ptr<TForm4> m_form;
+    Snapshot m_before;
+    QStringList m_errors;
+};
+
+void HostileWindows::init()
+{
+    m_folder = std::make_unique<TempFolder>();
+    m_sheet = std::make_unique<SheetEditor>();
+    m_form = std::make_unique<TForm4>(m_sheet.get());
+    m_form->setProgramFolder(QString::fromStdString(m_folder->path().string()));
+    m_form->setMediaOpener([](const QString &) { return false; });
+    m_errors.clear();
+    setMessageSink([this](MessageKind kind, const QString &text) {
+        QVERIFY(kind == MessageKind::Error);
+        m_errors.append(text);
+    });
+}
+
+void HostileWindows::cleanup()
+{
+    setMessageSink({});
+    m_form.reset();
+    m_sheet.reset();
+    // Whatever the window read, it left the catalogue and its folder as they were.
+    if (m_folder && !m_before.empty())
+        QVERIFY(snapshot(m_folder->path()) == m_before);
+    m_before.clear();
+    m_folder.reset();
+}
+
+void HostileWindows::openCatalogue(const Maker &make)
+{
+    make(m_folder->path() / "crd.txt");
+    m_before = snapshot(m_folder->path());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void HostileWindows::catalogueWindowOpens_data()
+{
+    QTest::addColumn<Maker>("make");
+    QTest::addColumn<int>("titles");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("errors");
+
+    const std::size_t songs = sized(100000);
+    QTest::newRow("100,000 songs")
+        << bytesFile(manySongs(songs)) << int(songs)
+        << QString::number(songs) + u" canti - "_s + QString::number(2 * songs) + u" midi - "_s +
+               QString::number(3 * songs) + u" karaoke - "_s + QString::number(songs) +
+               u" spartiti - "_s + QString::number(4 * songs) + u" mp3"_s
+        << QStringList();
+    Song nul;
+    nul.counts[1] = std::string("Midi: 3\0.", 9);
+    QTest::newRow("NUL byte in a count: the whole text in the message")
+        << bytesFile(songBytes(nul)) << 1 << CatalogueWindowCaption
+        << QStringList{u"'3"_s + QChar(0) + u"' is not a valid integer value."_s};
+    Song cut;
+    cut.author = "Autrice\x1a del resto";
+    QTest::newRow("Ctrl+Z in mid-record")
+        << bytesFile(songBytes(cut) + songBytes(Song{})) << 1 << CatalogueWindowCaption
+        << QStringList{u"'' is not a valid integer value."_s};
+    QTest::newRow("folder named crd.txt")
+        << Maker([](const fs::path &p) { fs::create_directory(p); }) << 0 << CatalogueWindowCaption
+        << QStringList{u"Is a directory."_s};
+    QTest::newRow("file that cannot be read")
+        << Maker([](const fs::path &p) { fs::create_symlink("/proc/self/mem", p); }) << 0
+        << CatalogueWindowCaption << QStringList{u"Input/output error."_s};
+}
+
+void HostileWindows::catalogueWindowOpens()
+{
+    QFETCH(Maker, make);
+    QFETCH(int, titles);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, errors);
+
+    openCatalogue(make);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->Titolo->count(), titles);
+    QCOMPARE(m_form->Codice_Canto->count(), titles);
+    QCOMPARE(m_form->windowTitle(), caption);
+    QCOMPARE(m_errors, errors);
+}
+
+void HostileWindows::lookupsOnHostileCatalogues_data()
+{
+    QTest::addColumn<Maker>("make");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("textLines");
+
+    Song inText;
+    inText.title = "Lunga";
+    inText.code = "L1";
+    inText.text = longTextLine() + "\nla la\n";
+    QTest::newRow("20 MB chord line in a song")
+        << bytesFile(songBytes(inText)) << u"Lunga [Autore]"_s << u"L1"_s << 2;
+    Song longTitle;
+    longTitle.title = std::string(sized(20 * MiB), 'T');
+    longTitle.code = "T1";
+    QTest::newRow("20 MB title") << bytesFile(songBytes(longTitle))
+                                 << QString(qsizetype(sized(20 * MiB)), u'T') + u" [Autore]"_s
+                                 << u"T1"_s << 2;
+    Song invalid;
+    invalid.title = "Perch\xe9 \xff";
+    invalid.author = "\xc3";
+    invalid.code = "\xed\xa0\x80";
+    QTest::newRow("invalid UTF-8, read as cp1252")
+        << bytesFile(songBytes(invalid)) << u"Perché ÿ [Ã]"_s << u"í\u00a0\u20ac"_s << 2;
+    Song nul;
+    nul.title = std::string("Ave\0Maria", 9);
+    nul.code = std::string("N\0", 2);
+    QTest::newRow("NUL bytes in title and code")
+        << bytesFile(songBytes(nul)) << u"Ave"_s + QChar(0) + u"Maria [Autore]"_s
+        << u"N"_s + QChar(0) << 2;
+    const std::string whole = songBytes(Song{});
+    QTest::newRow("record cut off in its text")
+        << bytesFile(whole.substr(0, whole.find("Re      La") + 5)) << u"Canto [Autore]"_s
+        << u"C1"_s << 1;
+}
+
+void HostileWindows::lookupsOnHostileCatalogues()
+{
+    QFETCH(Maker, make);
+    QFETCH(QString, entry);
+    QFETCH(QString, code);
+    QFETCH(int, textLines);
+
+    openCatalogue(make);
+    QCOMPARE(m_errors, QStringList());
+    const int title = m_form->Titolo->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    QVERIFY2(title >= 0, qPrintable(entry));
+    m_form->Titolo->setCurrentIndex(title);
+    m_form->TitoloChange();
+    QCOMPARE(m_form->Codice_Canto->currentText(), code);
+    QCOMPARE(m_form->Testo->lineCount(), textLines);
+    // Drawn as the user would see it: laying out a long line must not hang the window.
+    QVERIFY(!m_form->grab().isNull());
+
+    m_form->Codice_Canto->setCurrentIndex(
+        m_form->Codice_Canto->findText(code, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_form->Codice_CantoChange();
+    QCOMPARE(m_form->Titolo->currentText(), entry);
+    QCOMPARE(m_form->Testo->lineCount(), textLines);
+
+    // The song goes into the sheet whole, after the heading.
+    const QStringList text = m_form->Testo->lines();
+    m_form->CopiaClick();
+    const QStringList sheet = m_sheet->lines();
+    QCOMPARE(sheet.size(), 4 + textLines);
+    QVERIFY(sheet.mid(4) == text);
+    QCOMPARE(m_errors, QStringList());
+}
+
+void HostileWindows::catalogueWithoutReadPermission()
+{
+    const fs::path path = m_folder->path() / "crd.txt";
+    writeFile(path, songBytes(Song{}));
+    fs::permissions(path, fs::perms::none);
+    if (readableDespiteMode(path))
+        QSKIP("mode 000 does not stop this user (root) from reading; the row 'file that cannot "
+              "be read' covers a catalogue that cannot be read");
+    openCatalogue([](const fs::path &) {});
+    QCOMPARE(m_errors, QStringList{u"Permission denied."_s});
+    QCOMPARE(m_form->Titolo->count(), 0);
+}
+
+void HostileWindows::sheetCommandsOnLargeSheets_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QString sheet;
+    while (sheet.size() < qsizetype(sized(5 * MiB)))
+        sheet += u"Re   La  Si-  Sol7+\nScende la sera, perché\nDo#m\tFa#  YY\n\ttesto\n"_s;
+    QTest::newRow("pasted 5 MB sheet") << sheet;
+    QString chords;
+    while (chords.size() < qsizetype(sized(MiB)))
+        chords += u"Do  Re- Mi7 Fa#m Sol La/Do# "_s;
+    QTest::newRow("1 MB chord line") << chords + u"\ntesto\n"_s;
+    QTest::newRow("NUL and replacement characters")
+        << u"Do"_s + QChar(0) + u"Re\n"_s + QChar(0) + u"la\nMi\uFFFD\n\uFFFD\n"_s;
+}
+
+// The window gives the engine's result, lyric lines unchanged.
+void HostileWindows::sheetCommandsOnLargeSheets()
+{
+    QFETCH(QString, text);
+
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::clipboard()->setText(text);
+    form.Copiadallamemoria1Click();
+    const Lines before = form.sheetLines();
+    QVERIFY(!before.empty());
+    QTest::mouseClick(form.GradButton1, Qt::LeftButton);
+    Lines expected = before;
+    runPass(expected, ChordOperation::SemitoneUp);
+    QVERIFY(!form.grab().isNull());
+    const Lines after = form.sheetLines();
+    QCOMPARE(after.size(), expected.size());
+    QVERIFY(after == expected);
+    for (std::size_t i = 1; i < after.size(); i += 2)
+        QVERIFY(after[i] == before[i]);
+    QCOMPARE(m_errors, QStringList());
+}
+
+QTEST_MAIN(HostileWindows)
+#include "hostile_ui_test.moc"
