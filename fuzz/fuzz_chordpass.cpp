@@ -1,0 +1,250 @@
+// The chord-line pass, every chord operation and the composite commands on arbitrary sheets.
+// Input: one selector byte (command and step count), then the sheet's text.
+
+#include "reference.h"
+
+#include "chain.h"
+#include "commands.h"
+#include "operations.h"
+#include "pass.h"
+#include "replaceall.h"
+#include "sheet.h"
+#include "tabs.h"
+#include "workline.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using enum ChordOperation;
+constexpr ChordOperation operations[] = {SemitoneUp,       SemitoneDown, EnglishToItalian,
+                                         ItalianToEnglish, MinorToDash,  DashToMinor,
+                                         FlatToSharp,      SharpToFlat};
+
+struct Command {
+    enum class Kind { Pass, Semitones, English } kind;
+    ChordOperation op = SemitoneUp;
+    Direction direction = Direction::Up;
+    int steps = 0;
+};
+
+Command commandFor(std::uint8_t selector)
+{
+    const int choice = selector % 12;
+    const int steps = 1 + selector / 12 % 10;
+    if (choice < 8)
+        return {Command::Kind::Pass, operations[choice]};
+    const Direction direction = choice % 2 == 0 ? Direction::Up : Direction::Down;
+    return {choice < 10 ? Command::Kind::Semitones : Command::Kind::English, SemitoneUp, direction,
+            steps};
+}
+
+void referenceChain(std::string &line, Chain chain)
+{
+    for (const Step &step : chain)
+        line = referenceReplaceAll(line, step.pattern, step.replacement);
+}
+
+void referenceTrim(Lines &lines)
+{
+    if (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    if (!lines.empty() && lines.back() == " ")
+        lines.pop_back();
+}
+
+// Each chord line with the end marker through every step, the marker off, the lyric line as it
+// was, an odd sheet paired with an empty line, then the trim twice.
+Lines referencePass(const Lines &sheet, ChordOperation op)
+{
+    Lines out;
+    for (std::size_t i = 0; i < sheet.size(); i += 2) {
+        std::string work = sheet[i];
+        expandTabs(work);
+        work += " YY";
+        referenceChain(work, chainFor(op));
+        work = referenceReplaceAll(work, " YY", "");
+        work = referenceReplaceAll(work, "YY", " ");
+        out.push_back(work);
+        out.push_back(i + 1 < sheet.size() ? sheet[i + 1] : std::string());
+    }
+    referenceTrim(out);
+    referenceTrim(out);
+    return out;
+}
+
+Lines referenceRun(Lines sheet, const Command &command)
+{
+    const ChordOperation semitone = command.direction == Direction::Up ? SemitoneUp : SemitoneDown;
+    switch (command.kind) {
+    case Command::Kind::Pass:
+        return referencePass(sheet, command.op);
+    case Command::Kind::Semitones:
+        for (int i = 0; i < command.steps; ++i)
+            sheet = referencePass(sheet, semitone);
+        return sheet;
+    case Command::Kind::English:
+        sheet = referencePass(sheet, EnglishToItalian);
+        for (int i = 0; i < command.steps; ++i)
+            sheet = referencePass(sheet, semitone);
+        return referencePass(sheet, ItalianToEnglish);
+    }
+    return sheet;
+}
+
+int passCount(const Command &command)
+{
+    switch (command.kind) {
+    case Command::Kind::Pass:
+        return 1;
+    case Command::Kind::Semitones:
+        return command.steps;
+    case Command::Kind::English:
+        return command.steps + 2;
+    }
+    return 0;
+}
+
+// The bytes some step of the chain looks for, the blank aside: a line without them is out of
+// every step's reach.
+std::array<bool, 256> patternBytes(Chain chain)
+{
+    std::array<bool, 256> bytes{};
+    for (const Step &step : chain) {
+        for (const char c : step.pattern)
+            bytes[static_cast<unsigned char>(c)] = c != ' ';
+    }
+    bytes['\t'] = true; // tabs are expanded
+    bytes['Y'] = true;  // the end marker
+    return bytes;
+}
+
+bool untouchable(std::string_view line, const std::array<bool, 256> &bytes)
+{
+    for (const char c : line) {
+        if (bytes[static_cast<unsigned char>(c)])
+            return false;
+    }
+    return true;
+}
+
+void checkCommand(const Lines &sheet, const Command &command)
+{
+    Lines engine = sheet;
+    switch (command.kind) {
+    case Command::Kind::Pass:
+        runPass(engine, command.op);
+        break;
+    case Command::Kind::Semitones:
+        semitoneSteps(engine, command.direction, command.steps);
+        break;
+    case Command::Kind::English:
+        englishRoute(engine, command.direction, command.steps);
+        break;
+    }
+    FUZZ_CHECK(engine == referenceRun(sheet, command), "the engine agrees with the reference");
+
+    // Each pass pairs an odd sheet, then trims at most four lines, each empty or one blank.
+    const std::size_t paired = sheet.size() + sheet.size() % 2;
+    FUZZ_CHECK(engine.size() <= paired, "no line is added beyond the pairing");
+    FUZZ_CHECK(engine.size() + 4 * std::size_t(passCount(command)) >= paired,
+               "the trims drop at most four lines a pass");
+    for (std::size_t i = 1; i < paired; i += 2) {
+        const std::string lyric = i < sheet.size() ? sheet[i] : std::string();
+        if (i < engine.size())
+            FUZZ_CHECK(engine[i] == lyric, "lyric lines come back unchanged");
+        else
+            FUZZ_CHECK(lyric.empty() || lyric == " ", "only empty or one-blank lyrics are dropped");
+    }
+
+    if (command.kind != Command::Kind::Pass)
+        return;
+    const std::array<bool, 256> bytes = patternBytes(chainFor(command.op));
+    for (std::size_t i = 0; i < engine.size(); i += 2) {
+        if (untouchable(sheet[i], bytes))
+            FUZZ_CHECK(engine[i] == sheet[i], "a chord line out of the chain's reach is kept");
+    }
+    // The pass leaves the last chord line it rewrote in WorkLine.
+    if (!sheet.empty()) {
+        const std::size_t last = (sheet.size() - 1) / 2 * 2;
+        if (last < engine.size())
+            FUZZ_CHECK(WorkLine == engine[last], "WorkLine holds the last chord line");
+    }
+}
+
+// The primitive itself, with the sheet's first lines as pattern and replacement.
+void checkReplaceAll(const Lines &sheet)
+{
+    if (sheet.size() < 3)
+        return;
+    const std::string &pattern = sheet[0], &replacement = sheet[1];
+    std::string source;
+    for (std::size_t i = 2; i < sheet.size(); ++i)
+        source += sheet[i] + '\n';
+    const std::string expected = referenceReplaceAll(source, pattern, replacement);
+    FUZZ_CHECK(ReplaceAll(source, pattern, replacement) == expected, "ReplaceAll is literal");
+
+    std::string text = source, scratch;
+    std::vector<std::size_t> written;
+    const bool replaced = replaceAllInPlace(text, pattern, replacement, scratch, written);
+    FUZZ_CHECK(text == expected, "the in-place rewrite is literal");
+    FUZZ_CHECK(replaced == !written.empty(), "the result says whether anything was replaced");
+    for (const std::size_t at : written)
+        FUZZ_CHECK(std::string_view(text).substr(at, replacement.size()) == replacement,
+                   "every written place holds the replacement");
+}
+
+void checkTabs(const Lines &sheet)
+{
+    for (const std::string &line : sheet) {
+        std::string expanded = line;
+        expandTabs(expanded);
+        FUZZ_CHECK(expanded.find('\t') == std::string::npos, "no tab is left");
+        std::string kept, before;
+        for (const char c : expanded)
+            if (c != ' ')
+                kept += c;
+        for (const char c : line)
+            if (c != ' ' && c != '\t')
+                before += c;
+        FUZZ_CHECK(kept == before, "expanding tabs adds blanks only");
+        if (line.find('\t') == std::string::npos)
+            FUZZ_CHECK(expanded == line, "a line without tabs is kept");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const Command command = commandFor(data[0]);
+    const std::string_view text(reinterpret_cast<const char *>(data + 1), size - 1);
+    const Lines sheet = splitLines(text);
+
+    // The CRs right before a LF belong to the break; every other byte stays.
+    std::string normalised;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::size_t next = i;
+        while (next < text.size() && text[next] == '\r')
+            ++next;
+        if (next > i && next < text.size() && text[next] == '\n') {
+            i = next - 1;
+            continue;
+        }
+        normalised += text[i];
+    }
+    if (!normalised.empty() && normalised.back() != '\n')
+        normalised += '\n';
+    FUZZ_CHECK(joinLines(sheet) == normalised, "splitting and joining keep every byte");
+
+    checkCommand(sheet, command);
+    checkReplaceAll(sheet);
+    checkTabs(sheet);
+    return 0;
+}

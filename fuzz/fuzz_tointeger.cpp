@@ -1,0 +1,53 @@
+// The text-to-integer conversion and the count value, held against a strtoll-based model.
+
+#include "reference.h"
+
+#include "catalogueerror.h"
+#include "textfunctions.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void checkConversion(std::string_view text)
+{
+    const std::optional<std::int32_t> expected = referenceToInteger(text);
+    try {
+        const std::int32_t value = toInteger(text);
+        FUZZ_CHECK(expected.has_value(), "what the model rejects is rejected");
+        FUZZ_CHECK(value == *expected, "a valid number converts to its value");
+    } catch (const CatalogueError &error) {
+        FUZZ_CHECK(!expected.has_value(), "what the model accepts is accepted");
+        FUZZ_CHECK(error.message() == invalidIntegerMessage(text), "the error names the text");
+    }
+}
+
+void checkCountValue(std::string_view line, std::string_view label)
+{
+    const std::string text = referenceTextBefore(referenceTextAfter(line, label), ".");
+    FUZZ_CHECK(TextAfter(line, label) == referenceTextAfter(line, label), "TextAfter");
+    FUZZ_CHECK(TextBefore(line, ".") == referenceTextBefore(line, "."), "TextBefore");
+    const std::optional<std::int32_t> expected = referenceToInteger(text);
+    try {
+        const std::int32_t value = countValue(line, label);
+        FUZZ_CHECK(expected && value == *expected, "the count value agrees with the model");
+    } catch (const CatalogueError &error) {
+        FUZZ_CHECK(!expected && error.message() == invalidIntegerMessage(text),
+                   "an invalid count is rejected with its text");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    checkConversion(text);
+    for (const std::string_view label : {"Spartiti: ", "Midi: ", "Karaoke: ", "Mp3: "})
+        checkCountValue(text, label);
+    // The same digits as a count line, so the value itself is reached often.
+    checkCountValue("Midi: " + std::string(text) + ".", "Midi: ");
+    return 0;
+}
