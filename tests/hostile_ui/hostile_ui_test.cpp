@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -65,6 +66,7 @@ private slots:
     void lookupsOnHostileCatalogues_data();
     void lookupsOnHostileCatalogues();
     void catalogueWithoutReadPermission();
+    void binaryCatalogue();
     void sheetCommandsOnLargeSheets_data();
     void sheetCommandsOnLargeSheets();
 
@@ -240,6 +242,29 @@ void HostileWindows::catalogueWithoutReadPermission()
     openCatalogue([](const fs::path &) {});
     QCOMPARE(m_errors, QStringList{u"Permission denied."_s});
     QCOMPARE(m_form->Titolo->count(), 0);
+}
+
+// Noise with record markers in it: whatever the lists hold, every pick ends and the only
+// message is a count that is not a number.
+void HostileWindows::binaryCatalogue()
+{
+    std::string noise = randomBytes(sized(2 * MiB), 17);
+    std::replace(noise.begin(), noise.end(), '\x1a', ' ');
+    for (std::size_t at = 0; at + 9 < noise.size(); at += 2053)
+        noise.replace(at, 9, "\n-Titolo\n");
+    openCatalogue(bytesFile(noise));
+    QVERIFY(m_form->isVisible());
+    QVERIFY(m_form->Titolo->count() > 10);
+    for (int i = 0; i < 20; ++i) {
+        m_form->Titolo->setCurrentIndex(i * m_form->Titolo->count() / 20);
+        m_form->TitoloChange();
+        m_form->Codice_Canto->setCurrentIndex(i * m_form->Codice_Canto->count() / 20);
+        m_form->Codice_CantoChange();
+    }
+    QVERIFY(!m_form->grab().isNull());
+    QVERIFY(m_errors.size() <= 1);
+    for (const QString &error : m_errors)
+        QVERIFY2(error.endsWith(u"' is not a valid integer value."_s), qPrintable(error));
 }
 
 void HostileWindows::sheetCommandsOnLargeSheets_data()
