@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 constexpr int endOfFileMark = 0x1A;
+constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string systemReason(int error)
 {
@@ -54,6 +56,12 @@ std::string LineReader::readLine()
         // A CR before LF belongs to the line end, a lone one is dropped: neither is kept.
         if (c != '\r')
             line.push_back(static_cast<char>(c));
+    }
+    // Windows editors start UTF-8 files with a byte order mark; it would hide a first "-Titolo".
+    if (m_firstLine) {
+        m_firstLine = false;
+        if (line.starts_with(utf8ByteOrderMark))
+            line.erase(0, utf8ByteOrderMark.size());
     }
     return line;
 }

@@ -5,7 +5,8 @@
 #include <string>
 
 // Sequential reading of a catalogue file: a line ends at LF or CR LF, a lone CR is dropped,
-// Ctrl+Z ends the file. Reading at the end yields an empty line. The file closes with the reader.
+// Ctrl+Z ends the file, a UTF-8 byte order mark before the first line is skipped. Reading at the
+// end yields an empty line. The file closes with the reader.
 class LineReader {
 public:
     // Throws CatalogueError: "File not found" for a missing file, the system's reason otherwise.
@@ -22,4 +23,5 @@ private:
     };
     std::unique_ptr<std::FILE, FileCloser> m_file;
     bool m_ended = false;
+    bool m_firstLine = true;
 };

@@ -20,7 +20,8 @@
 namespace {
 
 // The reading rules on the bytes in memory: LF ends a line, CR is dropped, Ctrl+Z ends the
-// file, reading at the end yields an empty line.
+// file, a UTF-8 byte order mark does not belong to the first line, reading at the end yields an
+// empty line.
 class ModelReader {
 public:
     explicit ModelReader(std::string_view bytes) : m_bytes(bytes.substr(0, bytes.find('\x1a'))) {}
@@ -37,6 +38,9 @@ public:
             if (c != '\r')
                 line += c;
         }
+        if (m_first && line.starts_with("\xEF\xBB\xBF"))
+            line.erase(0, 3);
+        m_first = false;
         return line;
     }
 
@@ -49,6 +53,7 @@ public:
 private:
     std::string_view m_bytes;
     std::size_t m_at = 0;
+    bool m_first = true;
 };
 
 ListScanResult modelList(std::string_view bytes, const std::string *filter)

@@ -223,6 +223,28 @@ TEST_F(HostileCatalogue, InvalidUtf8)
     EXPECT_EQ(listScanByAuthor(m_path, "p\xe9rez").codes, Lines{"L"});
 }
 
+// Saved as UTF-8 by a Windows editor: the mark before the first line hides no record.
+TEST_F(HostileCatalogue, Utf8ByteOrderMark)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    Song s;
+    s.title = "Perch\xC3\xA9 tu sei con me";
+    std::string crlf = songBytes(s);
+    for (std::size_t at = crlf.find('\n'); at != std::string::npos; at = crlf.find('\n', at + 2))
+        crlf.insert(at, "\r");
+    for (const std::string &bytes : {bom + songBytes(s), bom + crlf}) {
+        write(bytes);
+        takeSnapshot();
+        EXPECT_EQ(listScan(m_path).titleEntries, Lines{s.title + " [Autore]"});
+        EXPECT_EQ(countScan(m_path), (CountTotals{1, 2, 3, 4}));
+        EXPECT_EQ(codeLookup(m_path, "C1").title, s.title);
+    }
+    // Only at the start: further on the same bytes are text.
+    write(songBytes(s) + bom + songBytes(Song{}));
+    takeSnapshot();
+    EXPECT_EQ(listScan(m_path).codes, Lines{"C1"});
+}
+
 TEST_F(HostileCatalogue, BinaryFiles)
 {
     // Noise, noise cut by markers, and a real program: the scans end, whatever they find.

@@ -128,6 +128,9 @@ void HostileWindows::catalogueWindowOpens_data()
                QString::number(3 * songs) + u" karaoke - "_s + QString::number(songs) +
                u" spartiti - "_s + QString::number(4 * songs) + u" mp3"_s
         << QStringList();
+    QTest::newRow("UTF-8 with a byte order mark")
+        << bytesFile("\xEF\xBB\xBF" + songBytes(Song{})) << 1
+        << u"1 canti - 2 midi - 3 karaoke - 1 spartiti - 4 mp3"_s << QStringList();
     Song nul;
     nul.counts[1] = std::string("Midi: 3\0.", 9);
     QTest::newRow("NUL byte in a count: the whole text in the message")
