@@ -144,12 +144,12 @@ TEST_F(HostileCatalogue, TwentyMegabyteLines)
 
     const ListScanResult lists = listScan(m_path);
     ASSERT_EQ(lists.codes, (Lines{"TESTO", "TITOLO", "CONTO"}));
-    EXPECT_EQ(lists.titleEntries[1], title + " [Autore]");
-    EXPECT_EQ(titleKey(lists.titleEntries[1]), title);
+    EXPECT_TRUE(lists.titleEntries[1] == title + " [Autore]");
+    EXPECT_TRUE(titleKey(lists.titleEntries[1]) == title);
 
     const SongView song = codeLookup(m_path, "TESTO");
     ASSERT_EQ(song.text.size(), 2u);
-    EXPECT_EQ(song.text[0], chords);
+    EXPECT_TRUE(song.text[0] == chords);
     EXPECT_EQ(titleLookup(m_path, title).code, "TITOLO");
     // The count is read from the first 255 characters only, and the message quotes just those.
     EXPECT_EQ(errorOf([&] { countScan(m_path); }),

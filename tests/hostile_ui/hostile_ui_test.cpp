@@ -222,7 +222,7 @@ void HostileWindows::lookupsOnHostileCatalogues()
     m_form->Codice_Canto->setCurrentIndex(
         m_form->Codice_Canto->findText(code, Qt::MatchExactly | Qt::MatchCaseSensitive));
     m_form->Codice_CantoChange();
-    QCOMPARE(m_form->Titolo->currentText(), entry);
+    QVERIFY(m_form->Titolo->currentText() == entry);
     QCOMPARE(m_form->Testo->lineCount(), textLines);
 
     // The song goes into the sheet whole, after the heading.
