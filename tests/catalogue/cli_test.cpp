@@ -1,7 +1,9 @@
 #include "tempfile.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -31,8 +33,10 @@ std::string contents(const std::string &path)
 
 CliRun runCli(const std::vector<std::string> &args)
 {
-    const std::string outPath = testing::TempDir() + "melvora_cli_out.txt";
-    const std::string errPath = testing::TempDir() + "melvora_cli_err.txt";
+    // Per process: CTest runs each test case as a process of its own, side by side.
+    const std::string base = testing::TempDir() + "melvora_cli_" + std::to_string(::getpid());
+    const std::string outPath = base + "_out.txt";
+    const std::string errPath = base + "_err.txt";
     std::string command = quoted(MELVORA_CLI) + " catalogue";
     for (const std::string &arg : args)
         command += " " + quoted(arg);
@@ -42,6 +46,8 @@ CliRun runCli(const std::vector<std::string> &args)
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = contents(outPath);
     run.err = contents(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
     return run;
 }
 
