@@ -94,11 +94,11 @@ void TForm1::buildControls()
     RxRichEdit3->hide();
 
     auto button = [&](GradButton *&b, const char *name, const QString &caption, const QColor &face,
-                      QRect geometry) {
+                      QRect geometry, int fontPixels = 12) {
         b = new GradButton(caption, panel);
         b->setObjectName(QString::fromLatin1(name));
         b->setFaceColor(face);
-        b->setFont(courier(12));
+        b->setFont(courier(fontPixels));
         panel->addControl(b, geometry);
     };
     button(GradButton1, "GradButton1", QStringLiteral("+ 1 SEMITONO"), Teal, {4, 258, 92, 20});
@@ -122,9 +122,7 @@ void TForm1::buildControls()
     GradButton11->setToolTip(QStringLiteral("Conversione nel formato A B C D E F G"));
 
     auto field = [&](GradButton *&b, const char *name, const QString &caption, QRect geometry) {
-        button(b, name, caption, Grey, geometry);
-        b->setFont(courier(13));
-        panel->addControl(b, geometry);
+        button(b, name, caption, Grey, geometry, 13);
         b->setFocusPolicy(Qt::NoFocus);
     };
     field(GradButton15, "GradButton15", QStringLiteral("Righe"), {8, 351, 89, 17});
