@@ -1,3 +1,5 @@
+#include "runprogram.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,28 +51,8 @@ protected:
     // Runs the real executable with input on its standard input, no shell in between.
     RunResult run(const std::vector<std::string> &args, const std::string &input = {})
     {
-        const fs::path in = m_dir / ".stdin", out = m_dir / ".stdout", err = m_dir / ".stderr";
-        writeFile(in, input);
-        std::vector<char *> argv{const_cast<char *>(MELVORA_CLI)};
-        for (const auto &arg : args)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(::open(in.c_str(), O_RDONLY), STDIN_FILENO);
-            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
-            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        RunResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out),
-                         readFile(err)};
-        fs::remove(in);
-        fs::remove(out);
-        fs::remove(err);
-        return result;
+        const testsupport::ProgramRun r = testsupport::runProgram(MELVORA_CLI, m_dir, args, input);
+        return {r.status, r.out, r.err};
     }
 
     fs::path m_dir;

@@ -1,4 +1,5 @@
 #include "hostilefiles.h"
+#include "runprogram.h"
 
 #include "commands.h"
 #include "operations.h"
@@ -141,27 +142,8 @@ struct CliRun {
 CliRun runCli(const fs::path &folder, const std::vector<std::string> &args,
               const std::string &input)
 {
-    const fs::path in = folder / ".in", out = folder / ".out", err = folder / ".err";
-    writeFile(in, input);
-    std::vector<char *> argv{const_cast<char *>(MELVORA_CLI)};
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(::open(in.c_str(), O_RDONLY), STDIN_FILENO);
-        ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
-        ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
-    fs::remove(in);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
+    const testsupport::ProgramRun r = testsupport::runProgram(MELVORA_CLI, folder, args, input);
+    return {r.status, r.out, r.err};
 }
 
 TEST(HostileCli, FiftyMegabyteSheetFile)

@@ -1,25 +1,14 @@
 #include "commands.h"
 
+#include "dotblanks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
 
-// Rows are written as the worked examples are, each "·" standing for one blank.
-std::string blanks(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 2, "\xc2\xb7") == 0) {
-            out += ' ';
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
+using testsupport::blanks;
 
 // English and Italian names in every case, which no pass of the route may touch.
 const std::string lyric = "A la Do re MI Sol B C# Eb m - YY";

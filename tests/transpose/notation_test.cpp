@@ -1,5 +1,7 @@
 #include "operations.h"
 
+#include "dotblanks.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -7,20 +9,7 @@
 
 namespace {
 
-// Rows are written as the worked examples are, each "·" standing for one blank.
-std::string blanks(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 2, "\xc2\xb7") == 0) {
-            out += ' ';
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
+using testsupport::blanks;
 
 // Every name, sign and marker the chains look for, so a pass that touched lyrics would show.
 const std::string lyric = "La Sol do re mi fa m - b # Sib Fa# Cb YY A B C D E F G";
