@@ -494,6 +494,26 @@ void TForm4::showSong(const SongView &view)
     Testo->assignLines(displayLines(view.text));
 }
 
+std::optional<SongView> TForm4::lookUpSong(const QString &key, SongLookup lookup)
+{
+    try {
+        const std::string path = cataloguePath();
+        return searchEitherForm<SongView>(
+            key, [&path, lookup](const std::string &k) { return lookup(path, k); },
+            [](const SongView &v) { return v.matches > 0; });
+    } catch (const CatalogueError &error) {
+        showErrorBox(this, display(error.message()));
+        return std::nullopt;
+    }
+}
+
+void TForm4::songShown()
+{
+    Copia->setFocus();
+    Notizie->setScrollBars(SheetEditor::ScrollBars::Vertical);
+    Testo->setScrollBars(SheetEditor::ScrollBars::Vertical);
+}
+
 void TForm4::TitoloChange()
 {
     setFieldText(Autore, QString());
@@ -502,25 +522,17 @@ void TForm4::TitoloChange()
     const QString text = Titolo->currentText();
     if (!text.isEmpty()) {
         const QString key = QString::fromStdString(titleKey(text.toStdString()));
-        try {
-            const std::string path = cataloguePath();
-            const SongView view = searchEitherForm<SongView>(
-                key, [&path](const std::string &k) { return titleLookup(path, k); },
-                [](const SongView &v) { return v.matches > 0; });
-            if (view.matches > 0) {
-                showSong(view);
-                // The pick stays current, so the arrow keys go on from it.
-                const QSignalBlocker blocker(Titolo);
-                Titolo->setEditText(display(view.title));
-            }
-        } catch (const CatalogueError &error) {
-            showErrorBox(this, display(error.message()));
+        const std::optional<SongView> view = lookUpSong(key, titleLookup);
+        if (!view)
             return;
+        if (view->matches > 0) {
+            showSong(*view);
+            // The pick stays current, so the arrow keys go on from it.
+            const QSignalBlocker blocker(Titolo);
+            Titolo->setEditText(display(view->title));
         }
     }
-    Copia->setFocus();
-    Notizie->setScrollBars(SheetEditor::ScrollBars::Vertical);
-    Testo->setScrollBars(SheetEditor::ScrollBars::Vertical);
+    songShown();
 }
 
 void TForm4::Codice_CantoChange()
@@ -530,23 +542,15 @@ void TForm4::Codice_CantoChange()
     clearSongPanes();
     const QString code = Codice_Canto->currentText();
     if (!code.isEmpty()) {
-        try {
-            const std::string path = cataloguePath();
-            const SongView view = searchEitherForm<SongView>(
-                code, [&path](const std::string &c) { return codeLookup(path, c); },
-                [](const SongView &v) { return v.matches > 0; });
-            if (view.matches > 0) {
-                setFieldText(Titolo, display(titleEntry(view.title, view.author)));
-                showSong(view);
-            }
-        } catch (const CatalogueError &error) {
-            showErrorBox(this, display(error.message()));
+        const std::optional<SongView> view = lookUpSong(code, codeLookup);
+        if (!view)
             return;
+        if (view->matches > 0) {
+            setFieldText(Titolo, display(titleEntry(view->title, view->author)));
+            showSong(*view);
         }
     }
-    Copia->setFocus();
-    Notizie->setScrollBars(SheetEditor::ScrollBars::Vertical);
-    Testo->setScrollBars(SheetEditor::ScrollBars::Vertical);
+    songShown();
 }
 
 void TForm4::AutoreClick()

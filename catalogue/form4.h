@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -80,6 +81,11 @@ private:
     void reloadLists();
     void clearSongPanes();
     void showSong(const SongView &view);
+    using SongLookup = SongView (*)(const std::string &path, const std::string &key);
+    // The song a lookup finds under either spelling of the key; nothing after an error, shown.
+    std::optional<SongView> lookUpSong(const QString &key, SongLookup lookup);
+    // Where the window leaves the focus and the panes after showing a song.
+    void songShown();
 
     SheetEditor *m_sheet;
     QString m_folderOverride;
