@@ -42,16 +42,6 @@ QFont courier(int pixels)
     return f;
 }
 
-Lines toLines(const QString &text)
-{
-    return splitLines(text.toUtf8().toStdString());
-}
-
-QString fromLines(const Lines &lines)
-{
-    return QString::fromStdString(joinLines(lines));
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
@@ -231,7 +221,7 @@ void TForm1::buildControls()
                         "Solb7+", WebAddress.toStdString(),
                         ""};
     setSheetLines(initial);
-    RxRichEdit1->document()->clearUndoRedoStacks();
+    RxRichEdit1->clearUndoRedoStacks();
 
     RxRichEdit1->setAccessibleName(QStringLiteral("Testo del canto"));
     RxRichEdit1->setAccessibleDescription(RxRichEdit1->toolTip());
@@ -308,12 +298,12 @@ void TForm1::showPopupMenu(const QPoint &globalPos)
 
 Lines TForm1::sheetLines() const
 {
-    return toLines(RxRichEdit1->toPlainText());
+    return RxRichEdit1->sheetLines();
 }
 
-void TForm1::setSheetLines(const Lines &lines)
+void TForm1::setSheetLines(Lines lines)
 {
-    RxRichEdit1->assignText(fromLines(lines));
+    RxRichEdit1->assignSheetLines(std::move(lines));
 }
 
 void TForm1::FormCreate()
@@ -357,13 +347,13 @@ void TForm1::GradButton2Click()
 
 void TForm1::runChordPass(const std::function<void()> &operation)
 {
-    Lines sheet = m_batch ? std::move(*m_batch) : sheetLines();
-    Lines result = chordLinePass(sheet, [&](std::string &) { operation(); });
     if (m_batch) {
-        *m_batch = std::move(result);
+        chordLinePassInPlace(*m_batch, [&](std::string &) { operation(); });
         return;
     }
-    setSheetLines(result);
+    Lines sheet = sheetLines();
+    chordLinePassInPlace(sheet, [&](std::string &) { operation(); });
+    setSheetLines(std::move(sheet));
     RxRichEdit1->setScrollBars(SheetEditor::ScrollBars::Both);
     RxRichEdit1->setScrollBars(SheetEditor::ScrollBars::Vertical);
 }
@@ -378,7 +368,7 @@ void TForm1::runComposite(const std::function<void()> &steps)
     steps();
     Lines result = std::move(*m_batch);
     m_batch.reset();
-    setSheetLines(result);
+    setSheetLines(std::move(result));
     RxRichEdit1->setScrollBars(SheetEditor::ScrollBars::Both);
     RxRichEdit1->setScrollBars(SheetEditor::ScrollBars::Vertical);
 }
@@ -408,11 +398,11 @@ void TForm1::Button7Click() {}
 
 void TForm1::Button2Click()
 {
-    Lines lines = toLines(RxRichEdit2->toPlainText());
+    Lines lines = RxRichEdit2->sheetLines();
     const std::size_t before = lines.size();
     trimTrailingLines(lines);
     if (lines.size() != before)
-        RxRichEdit2->assignText(fromLines(lines));
+        RxRichEdit2->assignSheetLines(std::move(lines));
 }
 
 void TForm1::GradButton1Click()
@@ -581,15 +571,14 @@ void TForm1::gatherLyrics()
     Lines lyrics;
     for (std::size_t i = 1; i < sheet.size(); i += 2)
         lyrics.push_back(sheet[i]);
-    RxRichEdit3->assignText(fromLines(lyrics));
+    RxRichEdit3->assignSheetLines(std::move(lyrics));
 }
 
 void TForm1::Ricavailtesto1Click()
 {
     gatherLyrics();
     RxRichEdit3->selectAll();
-    QApplication::clipboard()->setText(RxRichEdit3->textCursor().selectedText().replace(
-        QChar::ParagraphSeparator, QLatin1Char('\n')));
+    QApplication::clipboard()->setText(RxRichEdit3->selectedText());
 }
 
 void TForm1::printSheetEditor(const SheetEditor *editor)
@@ -646,7 +635,7 @@ void TForm1::Invertilerighe1Click()
         result.push_back(j + 1 < copy.size() ? copy[j + 1] : std::string());
         result.push_back(copy[j]);
     }
-    setSheetLines(result);
+    setSheetLines(std::move(result));
 }
 
 void TForm1::Eliminalerighevuote1Click()
@@ -656,7 +645,7 @@ void TForm1::Eliminalerighevuote1Click()
         if (!line.empty())
             kept.push_back(std::move(line));
     }
-    setSheetLines(kept);
+    setSheetLines(std::move(kept));
 }
 
 void TForm1::Eliminalultimarigasevuota1Click()

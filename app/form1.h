@@ -54,7 +54,7 @@ public:
 
     // The sheet's lines as bytes (UTF-8), as the chord engine reads them.
     Lines sheetLines() const;
-    void setSheetLines(const Lines &lines);
+    void setSheetLines(Lines lines);
 
 public slots:
     void FormCreate();

@@ -1,14 +1,13 @@
 #include "printing.h"
 
+#include "sheeteditor.h"
+
 #include <QPageLayout>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextDocument>
 
-#include <memory>
-
-PrintResult printOnDefaultPrinter(const QPlainTextEdit &editor, const QString &title)
+PrintResult printOnDefaultPrinter(const SheetEditor &editor, const QString &title)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
@@ -18,11 +17,12 @@ PrintResult printOnDefaultPrinter(const QPlainTextEdit &editor, const QString &t
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     // A font sized in pixels would be laid out in the printer's dots and come out minute, so it
     // is printed at the size it has on screen.
-    QFont font = editor.document()->defaultFont();
+    QFont font = editor.font();
     if (font.pixelSize() > 0)
         font.setPointSizeF(font.pixelSize() * 72.0 / editor.logicalDpiY());
-    const std::unique_ptr<QTextDocument> document(editor.document()->clone());
-    document->setDefaultFont(font);
-    document->print(&printer);
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setPlainText(editor.toPlainText());
+    document.print(&printer);
     return printer.printerState() == QPrinter::Error ? PrintResult::Failed : PrintResult::Printed;
 }

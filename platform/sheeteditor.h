@@ -1,34 +1,62 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QStringList>
 
-// The plain-text editor behind the song sheet and the hidden work editors: lines counted as the
-// sheet counts them, positions, font size in points, and the events the window listens to.
-class SheetEditor : public QPlainTextEdit {
+#include <string>
+#include <vector>
+
+class QTextLayout;
+
+// The plain-text editor behind the song sheet and the hidden work editors. The text is kept as
+// UTF-8 lines, so the chord engine works on them as they stand and only the lines in view are
+// ever laid out: a command on a sheet of ten thousand lines costs little more than the engine.
+class SheetEditor : public QAbstractScrollArea {
     Q_OBJECT
 public:
     enum class ScrollBars { None, Vertical, Both };
+    using Blocks = std::vector<std::string>;
 
     explicit SheetEditor(QWidget *parent = nullptr);
+    ~SheetEditor() override;
+
+    QString toPlainText() const;
+    // Starts a new text with no undo history, the caret at the top.
+    void setPlainText(const QString &text);
 
     // A final line break opens no further line; an empty text has no lines.
     int lineCount() const;
     // The whole line without its break; beyond the last line, the empty text.
     QString line(int index) const;
     QStringList lines() const;
+    // The lines as UTF-8 bytes, for the chord engine.
+    Blocks sheetLines() const;
 
     void appendLine(const QString &text);
     void deleteLine(int index);
     void clearLines();
-    // Replaces the whole text in one edit, so it is one step of the undo history.
+    // These replace the whole text in one edit, so it is one step of the undo history; the
+    // caret keeps its line and column as far as the new text reaches.
     void assignText(const QString &text);
     void assignLines(const QStringList &lines);
+    void assignSheetLines(Blocks lines);
 
+    // Positions count UTF-16 units over the whole text, a line break counting one.
     int selectionStart() const;
+    int selectionEnd() const;
+    int caretPosition() const;
+    void setCaretPosition(int position, bool keepAnchor = false);
+    void moveCaretToEnd();
+    bool hasSelection() const;
+    QString selectedText() const;
     int lineFromPosition(int position) const;
     int lineStartPosition(int line) const;
     int lineLengthAt(int position) const;
+
+    bool isUndoAvailable() const { return !m_undo.empty(); }
+    bool isRedoAvailable() const { return !m_redo.empty(); }
+    void clearUndoRedoStacks();
 
     void setScrollBars(ScrollBars bars);
     ScrollBars scrollBars() const { return m_scrollBars; }
@@ -45,20 +73,118 @@ public:
     QColor chordLineTint() const { return m_tint; }
     // Where a line stands in the viewport, for drawing and for tests.
     QRectF lineRect(int line) const;
+    QRect caretRect() const;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+public slots:
+    void undo();
+    void redo();
+    void selectAll();
+    void copy();
+    void cut();
+    void paste();
 
 signals:
     void changed();
+    void undoAvailable(bool available);
+    void redoAvailable(bool available);
+    void caretMoved();
     void keyReleased(QKeyEvent *event);
     // Sent after the editor has placed its caret for the press.
     void mouseDown(QMouseEvent *event);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    struct Pos {
+        int line = 0;
+        int column = 0; // UTF-16 units within the line
+        friend bool operator==(const Pos &, const Pos &) = default;
+        friend auto operator<=>(const Pos &a, const Pos &b) = default;
+    };
+    enum class EditKind { Other, Typing, Erasing };
+    // Lines [first, first + count) stand where `blocks` stood before; applying it swaps them.
+    struct Edit {
+        int first = 0;
+        int count = 0;
+        Blocks blocks;
+        Pos caretBefore, anchorBefore, caretAfter;
+        EditKind kind = EditKind::Other;
+    };
+
+    QString blockText(int index) const;
+    int blockLength(int index) const;
+    Pos clamp(Pos pos) const;
+    Pos posAt(int position) const;
+    int positionOf(Pos pos) const;
+    void ensureStarts() const;
+    void invalidateFrom(int line);
+
+    QString textBetween(Pos from, Pos to) const;
+    void replaceRange(Pos from, Pos to, const QString &text, EditKind kind);
+    void replaceBlocks(Blocks blocks, Pos caret);
+    void apply(Edit &edit, bool undoing);
+    void pushEdit(Edit edit);
+    void textChangedFrom(int line);
+    void insertTyped(const QString &text, EditKind kind = EditKind::Typing);
+
+    void setCaret(Pos caret, bool keepAnchor);
+    void caretChanged(bool keepAnchor);
+    void ensureCaretVisible();
+    void restartBlink();
+    void updateScrollBars();
     void applyFont();
+
+    int lineHeight() const;
+    int visibleLineCount() const;
+    int firstVisibleLine() const;
+    void prepareLayout(QTextLayout &layout, int line) const;
+    double columnX(Pos pos) const;
+    Pos hitTest(const QPoint &viewportPoint) const;
+    Pos moveHorizontally(Pos pos, int direction, bool byWord) const;
+    Pos wordStart(Pos pos) const;
+    Pos wordEnd(Pos pos) const;
+    bool handleKey(QKeyEvent *event, bool dryRun);
+    void publishSelection();
+
+    Blocks m_blocks{std::string()};
+    mutable std::vector<int> m_starts; // UTF-16 position of each line, valid up to m_startsValid
+    mutable int m_startsValid = 0;
+    mutable int m_widestColumns = 0;
+    mutable bool m_widestValid = false;
+    int m_drawnWidth = 0;
+
+    Pos m_caret;
+    Pos m_anchor;
+    double m_wantedX = -1; // kept over vertical moves through shorter lines
+    bool m_mergeTyping = false;
+    std::vector<Edit> m_undo;
+    std::vector<Edit> m_redo;
+
+    QString m_preedit;
+    QBasicTimer m_blink;
+    QBasicTimer m_autoScroll;
+    bool m_caretShown = true;
+    bool m_selecting = false;
 
     double m_points = 9;
     QColor m_tint;

@@ -287,9 +287,7 @@ void Form1Test::statusFields()
     QFETCH(int, cursor);
     TForm1 form;
     setSheet(form, text);
-    QTextCursor c = form.RxRichEdit1->textCursor();
-    c.setPosition(cursor);
-    form.RxRichEdit1->setTextCursor(c);
+    form.RxRichEdit1->setCaretPosition(cursor);
     QTest::keyRelease(form.RxRichEdit1, Qt::Key_Shift);
     QTEST(form.GradButton15->caption(), "count");
     QTEST(form.GradButton5->caption(), "row");
@@ -340,8 +338,7 @@ void Form1Test::clipboardRoundTrip()
     const QStringList sheet{"Do", "la la", "Sol", ""};
     form.RxRichEdit1->assignLines(sheet);
     form.Copiainmemoria1->trigger();
-    QCOMPARE(form.RxRichEdit1->textCursor().selectedText().size(),
-             form.RxRichEdit1->toPlainText().size());
+    QCOMPARE(form.RxRichEdit1->selectedText().size(), form.RxRichEdit1->toPlainText().size());
     form.Pulisci1->trigger();
     QCOMPARE(form.RxRichEdit1->lineCount(), 0);
     form.Copiadallamemoria1->trigger();
@@ -469,7 +466,7 @@ void Form1Test::typingAndCommandsUndoInOrder()
     QVERIFY(transposed.startsWith(u"La#"_s));
 
     form.RxRichEdit1->setFocus();
-    form.RxRichEdit1->moveCursor(QTextCursor::End);
+    form.RxRichEdit1->moveCaretToEnd();
     QTest::keyClicks(form.RxRichEdit1, u"Re"_s);
     const QString typed = form.RxRichEdit1->toPlainText();
     form.GradButton1->click();
@@ -513,7 +510,7 @@ void Form1Test::shortcutInTheSheetRefreshesCursorFields()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.RxRichEdit1->setFocus();
-    form.RxRichEdit1->moveCursor(QTextCursor::End);
+    form.RxRichEdit1->moveCaretToEnd();
     QTest::keyRelease(form.RxRichEdit1, Qt::Key_End);
     QCOMPARE(form.GradButton5->caption(), u"Riga 8"_s);
     // F5 clears the sheet; its release in the sheet brings the cursor fields along.
