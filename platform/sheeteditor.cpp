@@ -1020,28 +1020,30 @@ bool SheetEditor::handleKey(QKeyEvent *e, bool dryRun)
         });
     if (e->matches(QKeySequence::Delete))
         return run([&] {
-            if (!hasSelection())
-                m_anchor = moveHorizontally(m_caret, 1, false);
-            insertTyped(QString(), EditKind::Erasing);
+            if (hasSelection())
+                insertTyped(QString(), EditKind::Other);
+            else
+                replaceRange(m_caret, moveHorizontally(m_caret, 1, false), QString(),
+                             EditKind::Erasing);
         });
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (e->key() == Qt::Key_Backspace && !(mods & ~Qt::ShiftModifier))
         return run([&] {
-            if (!hasSelection()) {
-                // One character back, not a whole cluster, so an accent typed apart goes alone.
-                Pos from = m_caret;
-                if (from.column > 0) {
-                    const QString text = blockText(from.line);
-                    from.column -= (from.column > 1 && text.at(from.column - 1).isLowSurrogate() &&
-                                    text.at(from.column - 2).isHighSurrogate())
-                                       ? 2
-                                       : 1;
-                } else {
-                    from = moveHorizontally(from, -1, false);
-                }
-                m_anchor = from;
+            if (hasSelection()) {
+                insertTyped(QString(), EditKind::Other);
+                return;
             }
-            insertTyped(QString(), EditKind::Erasing);
+            // One character back, not a whole cluster, so an accent typed apart goes alone.
+            Pos from = m_caret;
+            if (from.column > 0) {
+                const QString text = blockText(from.line);
+                const bool pair = from.column > 1 && text.at(from.column - 1).isLowSurrogate() &&
+                                  text.at(from.column - 2).isHighSurrogate();
+                from.column -= pair ? 2 : 1;
+            } else {
+                from = moveHorizontally(from, -1, false);
+            }
+            replaceRange(from, m_caret, QString(), EditKind::Erasing);
         });
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(mods & ~Qt::ShiftModifier))
         return run([this] { insertTyped(QStringLiteral("\n"), EditKind::Other); });
