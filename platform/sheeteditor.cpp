@@ -718,6 +718,7 @@ void SheetEditor::pushEdit(Edit edit)
 void SheetEditor::textChangedFrom(int line)
 {
     invalidateFrom(line);
+    m_layouts.clear();
     m_drawnWidth = 0;
     updateScrollBars();
     viewport()->update();
@@ -733,6 +734,9 @@ void SheetEditor::insertTyped(const QString &text, EditKind kind)
 
 void SheetEditor::setCaret(Pos caret, bool keepAnchor)
 {
+    // Text being composed is laid out inside the caret's line.
+    if (!m_preedit.isEmpty())
+        m_layouts.clear();
     m_caret = clamp(caret);
     if (!keepAnchor)
         m_anchor = m_caret;
@@ -823,32 +827,36 @@ int SheetEditor::firstVisibleLine() const
     return verticalScrollBar()->value();
 }
 
-void SheetEditor::prepareLayout(QTextLayout &layout, int line) const
+const QTextLayout &SheetEditor::layoutOf(int line) const
 {
-    layout.setText(blockText(line));
-    layout.setFont(font());
+    if (const auto found = m_layouts.find(line); found != m_layouts.end())
+        return *found->second;
+    // Scrolling through a long sheet must not keep every line it passed.
+    if (m_layouts.size() > 512)
+        m_layouts.clear();
+    auto layout = std::make_unique<QTextLayout>(blockText(line), font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')) *
                               TabColumns);
-    layout.setTextOption(option);
+    layout->setTextOption(option);
     if (!m_preedit.isEmpty() && line == m_caret.line)
-        layout.setPreeditArea(m_caret.column, m_preedit);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine textLine = layout.createLine();
+        layout->setPreeditArea(m_caret.column, m_preedit);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine textLine = layout->createLine();
     if (textLine.isValid()) {
-        textLine.setLineWidth(1e9);
+        // Lines never wrap; the width only has to stay inside the layout's fixed-point range.
+        textLine.setLineWidth(1e6);
         textLine.setPosition(QPointF(0, 0));
     }
-    layout.endLayout();
+    layout->endLayout();
+    return *m_layouts.emplace(line, std::move(layout)).first->second;
 }
 
 double SheetEditor::columnX(Pos pos) const
 {
-    QTextLayout layout;
-    prepareLayout(layout, pos.line);
-    const QTextLine textLine = layout.lineAt(0);
+    const QTextLine textLine = layoutOf(pos.line).lineAt(0);
     return textLine.isValid() ? textLine.cursorToX(pos.column) : 0;
 }
 
@@ -857,9 +865,7 @@ SheetEditor::Pos SheetEditor::hitTest(const QPoint &point) const
     const int h = lineHeight();
     const int row = static_cast<int>(std::floor(double(point.y() - Margin) / h));
     const int line = std::clamp(firstVisibleLine() + row, 0, static_cast<int>(m_blocks.size()) - 1);
-    QTextLayout layout;
-    prepareLayout(layout, line);
-    const QTextLine textLine = layout.lineAt(0);
+    const QTextLine textLine = layoutOf(line).lineAt(0);
     const double x = point.x() - Margin + horizontalScrollBar()->value();
     return Pos{line, textLine.isValid() ? textLine.xToCursor(x) : 0};
 }
@@ -871,7 +877,7 @@ SheetEditor::Pos SheetEditor::moveHorizontally(Pos pos, int direction, bool byWo
         return pos.line > 0 ? Pos{pos.line - 1, blockLength(pos.line - 1)} : pos;
     if (direction > 0 && pos.column >= length)
         return pos.line + 1 < static_cast<int>(m_blocks.size()) ? Pos{pos.line + 1, 0} : pos;
-    QTextLayout layout(blockText(pos.line), font());
+    const QTextLayout &layout = layoutOf(pos.line);
     const auto mode = byWord ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
     pos.column = direction < 0 ? layout.previousCursorPosition(pos.column, mode)
                                : layout.nextCursorPosition(pos.column, mode);
@@ -928,9 +934,7 @@ bool SheetEditor::handleKey(QKeyEvent *e, bool dryRun)
             const int target = std::clamp(m_caret.line + lines, 0, last);
             Pos to = m_caret;
             if (target != m_caret.line) {
-                QTextLayout layout;
-                prepareLayout(layout, target);
-                to = Pos{target, layout.lineAt(0).xToCursor(x)};
+                to = Pos{target, layoutOf(target).lineAt(0).xToCursor(x)};
             } else if (lines < 0) {
                 to = Pos{0, 0};
             } else {
@@ -1101,8 +1105,7 @@ void SheetEditor::paintEvent(QPaintEvent *)
          i < static_cast<int>(m_blocks.size()) && y < bottom; ++i, y += h) {
         if (m_tint.isValid() && i < lines && i % 2 == 0)
             painter.fillRect(QRect(0, y, width, h), m_tint);
-        QTextLayout layout;
-        prepareLayout(layout, i);
+        const QTextLayout &layout = layoutOf(i);
         QList<QTextLayout::FormatRange> selections;
         if (hasSelection() && selFirst.line <= i && i <= selLast.line) {
             QTextLayout::FormatRange range;
@@ -1142,6 +1145,7 @@ void SheetEditor::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        m_layouts.clear();
         m_drawnWidth = 0;
         updateScrollBars();
         viewport()->update();
@@ -1244,7 +1248,10 @@ void SheetEditor::inputMethodEvent(QInputMethodEvent *event)
     }
     if (!event->commitString().isEmpty() || hasSelection())
         insertTyped(event->commitString());
-    m_preedit = event->preeditString();
+    if (m_preedit != event->preeditString()) {
+        m_preedit = event->preeditString();
+        m_layouts.erase(m_caret.line);
+    }
     viewport()->update();
     event->accept();
 }

@@ -4,6 +4,8 @@
 #include <QBasicTimer>
 #include <QStringList>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,7 +159,7 @@ private:
     int lineHeight() const;
     int visibleLineCount() const;
     int firstVisibleLine() const;
-    void prepareLayout(QTextLayout &layout, int line) const;
+    const QTextLayout &layoutOf(int line) const;
     double columnX(Pos pos) const;
     Pos hitTest(const QPoint &viewportPoint) const;
     Pos moveHorizontally(Pos pos, int direction, bool byWord) const;
@@ -172,6 +174,8 @@ private:
     mutable int m_widestColumns = 0;
     mutable bool m_widestValid = false;
     int m_drawnWidth = 0;
+    // Lines laid out for drawing and for the caret, until the text, font or composition changes.
+    mutable std::map<int, std::unique_ptr<QTextLayout>> m_layouts;
 
     Pos m_caret;
     Pos m_anchor;
