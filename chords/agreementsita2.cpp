@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
@@ -48,6 +49,11 @@ TAgreementsIta2::TAgreementsIta2(QWidget *parent) : QWidget(parent)
     FLsBx->setEditable(true);
     // Typing a name and pressing Enter must not add it to the list.
     FLsBx->setInsertPolicy(QComboBox::NoInsert);
+    // The list's geometry is set by Resize, so neither it nor its popup need measure every name:
+    // with 754 of them, each font change would otherwise lay them all out again.
+    FLsBx->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto *view = qobject_cast<QListView *>(FLsBx->view()))
+        view->setUniformItemSizes(true);
     SetColorLsBx(FColorLsBx);
     connect(FLsBx, &QComboBox::editTextChanged, this, &TAgreementsIta2::LsBxChange);
     // Choosing the name on show again brings back its first fingering.
@@ -85,10 +91,10 @@ void TAgreementsIta2::FillLsBx()
             continue;
         previous = a.Name;
         const QString name = nameText(a.Name);
-        if (!listed.contains(name.toCaseFolded())) {
-            listed.insert(name.toCaseFolded());
+        const qsizetype before = listed.size();
+        listed.insert(name.toCaseFolded());
+        if (listed.size() != before)
             names.append(name);
-        }
     }
     FLsBx->addItems(names);
     FLsBx->setCurrentIndex(-1);
@@ -130,9 +136,17 @@ void TAgreementsIta2::Resize()
     if (!FLsBx)
         return;
     FLsBx->setGeometry(4, 4, w - 8, 21);
+    // Before its first showing the control is still being placed; the resize event that showing
+    // brings sets the font once for the size it is shown at.
+    if (!testAttribute(Qt::WA_WState_Polished))
+        return;
+    const int points = static_cast<int>(std::lround(w * 0.08));
+    if (points == FListPoints)
+        return;
+    FListPoints = points;
     // Only the size is the list's own; the family follows the control's font.
     QFont listFont;
-    listFont.setPointSize(static_cast<int>(std::lround(w * 0.08)));
+    listFont.setPointSize(points);
     FLsBx->setFont(listFont);
 }
 

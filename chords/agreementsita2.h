@@ -33,5 +33,7 @@ protected:
 private:
     QColor FColorLsBx = Qt::white;
     QComboBox *FLsBx = nullptr;
+    // The list's own point size as last set, so an unchanged one is not set again.
+    int FListPoints = 0;
     int FChordIndex = -1;
 };

@@ -151,6 +151,19 @@ private slots:
         QCOMPARE(m_list->font().family(), m_control->font().family());
     }
 
+    void placedBeforeShowingGetsItsListFontOnShowing()
+    {
+        // As the main window does it: built, placed at its size, then shown with the window.
+        QWidget window;
+        auto *control = new TAgreementsIta2(&window);
+        control->setGeometry(0, 0, 320, 384);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto *list = control->findChild<QComboBox *>();
+        QCOMPARE(list->font().pointSize(), 26);
+        QCOMPARE(list->geometry(), QRect(4, 4, 312, 21));
+    }
+
     void startsAtItsDefaultSize()
     {
         TAgreementsIta2 fresh;
