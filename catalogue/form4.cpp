@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,6 +31,8 @@ const QColor MoneyGreen(192, 220, 192);
 const QColor LightBlue(240, 251, 255);
 
 constexpr int ComboRowHeight = 16;
+// The window's size as designed; the controls scale from it.
+constexpr QSize DesignSize(539, 441);
 
 const char *const UseCodes[] = {
     "001  PREGHIERA: PREGHIERA DEL MATTINO",
@@ -220,14 +223,27 @@ TForm4::TForm4(SheetEditor *sheet, QWidget *parent) : QDialog(parent), m_sheet(s
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     setModal(true);
     setFont(courier(12));
-    buildControls();
     // Restoring from maximised gives the design size back.
-    resize(NoBDEResizerPanel1->designSize());
+    resize(DesignSize);
+}
+
+void TForm4::ensureBuilt()
+{
+    if (!NoBDEResizerPanel1)
+        buildControls();
+}
+
+void TForm4::setVisible(bool visible)
+{
+    // Built before showing, so the controls are shown and laid out along with the window.
+    if (visible)
+        ensureBuilt();
+    QDialog::setVisible(visible);
 }
 
 void TForm4::buildControls()
 {
-    NoBDEResizerPanel1 = new ResizerPanel(QSize(539, 441), this);
+    NoBDEResizerPanel1 = new ResizerPanel(DesignSize, this);
     NoBDEResizerPanel1->setObjectName(QStringLiteral("NoBDEResizerPanel1"));
     NoBDEResizerPanel1->setFont(courier(12));
     ResizerPanel *panel = NoBDEResizerPanel1;
@@ -242,6 +258,10 @@ void TForm4::buildControls()
         field->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
         field->setInsertPolicy(QComboBox::NoInsert);
         field->setMaxVisibleItems(20);
+        // The panel sets the geometry, so a font change need not measure thousands of entries.
+        field->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        if (auto *view = qobject_cast<QListView *>(field->view()))
+            view->setUniformItemSizes(true);
         field->setFont(courier(12, true));
         paint(field, QPalette::Base, ComboPeach);
         paint(field, QPalette::Button, ComboPeach);
@@ -424,6 +444,9 @@ bool TForm4::eventFilter(QObject *watched, QEvent *event)
 
 void TForm4::relayout()
 {
+    // A window never opened has nothing to lay out; the first opening does it.
+    if (!NoBDEResizerPanel1)
+        return;
     NoBDEResizerPanel1->setGeometry(rect());
     NoBDEResizerPanel1->refit();
 }
@@ -442,6 +465,7 @@ std::string TForm4::cataloguePath() const
 
 void TForm4::FormShow()
 {
+    ensureBuilt();
     clearList(Autore);
     relayout();
     reloadLists();

@@ -33,22 +33,27 @@ public:
     QString programFolder() const { return m_programFolder; }
     void setMediaOpener(MediaLauncher::Opener opener);
 
-    ResizerPanel *NoBDEResizerPanel1;
-    QComboBox *Titolo;
-    QComboBox *Codice_Canto;
-    QComboBox *Autore;
-    QPushButton *Button3;
-    QLabel *Uso;
-    QPushButton *Button1;
-    QLabel *Midi, *Karaoke, *Spartiti, *Mp3;
-    SheetEditor *Notizie;
-    SheetEditor *Testo;
-    QPushButton *Esci;
-    QPushButton *Copia;
-    MediaList *CaricaMidi;
-    QFrame *ListaCodiciContenitore;
-    QPlainTextEdit *ListaCodici;
-    QPushButton *Button2;
+    // Builds the controls below unless built already. Opening the window or FormShow does it:
+    // a window the user never opens costs the program's start nothing.
+    void ensureBuilt();
+    void setVisible(bool visible) override;
+
+    ResizerPanel *NoBDEResizerPanel1 = nullptr;
+    QComboBox *Titolo = nullptr;
+    QComboBox *Codice_Canto = nullptr;
+    QComboBox *Autore = nullptr;
+    QPushButton *Button3 = nullptr;
+    QLabel *Uso = nullptr;
+    QPushButton *Button1 = nullptr;
+    QLabel *Midi = nullptr, *Karaoke = nullptr, *Spartiti = nullptr, *Mp3 = nullptr;
+    SheetEditor *Notizie = nullptr;
+    SheetEditor *Testo = nullptr;
+    QPushButton *Esci = nullptr;
+    QPushButton *Copia = nullptr;
+    MediaList *CaricaMidi = nullptr;
+    QFrame *ListaCodiciContenitore = nullptr;
+    QPlainTextEdit *ListaCodici = nullptr;
+    QPushButton *Button2 = nullptr;
 
     // True when the key is to be discarded.
     bool TitoloKeyPress(const QKeyEvent *event) const;

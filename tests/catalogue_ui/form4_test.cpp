@@ -104,7 +104,10 @@ private slots:
     void reopeningAfterEsciKeepsTheSong();
     void codesListShowsAndHides();
     void mediaListOpensThroughTheWindow();
+    void resizeKeepsDesignProportions_data();
     void resizeKeepsDesignProportions();
+    void controlsWaitForTheFirstOpening_data();
+    void controlsWaitForTheFirstOpening();
 
 private:
     void open();
@@ -546,14 +549,57 @@ void Form4Test::mediaListOpensThroughTheWindow()
     QCOMPARE(m_messages.back().second, u"Percorso non corretto."_s);
 }
 
+void Form4Test::resizeKeepsDesignProportions_data()
+{
+    QTest::addColumn<bool>("beforeOpening");
+    QTest::newRow("resized while open") << false;
+    // The controls are built at the opening and laid out for the size the window has by then.
+    QTest::newRow("resized before the first opening") << true;
+}
+
 void Form4Test::resizeKeepsDesignProportions()
 {
+    QFETCH(bool, beforeOpening);
+    if (beforeOpening)
+        m_form->resize(1078, 882);
     open();
     m_form->resize(1078, 882);
     QTRY_COMPARE(m_form->NoBDEResizerPanel1->size(), QSize(1078, 882));
     QCOMPARE(m_form->Titolo->geometry(), QRect(16, 6, 1042, 48));
     QCOMPARE(m_form->CaricaMidi->geometry(), QRect(800, 54, 258, 824));
     QCOMPARE(m_form->ListaCodici->geometry(), QRect(16, 80, 1042, 642));
+}
+
+void Form4Test::controlsWaitForTheFirstOpening_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("opened") << true;
+    QTest::newRow("lists filled without showing") << false;
+}
+
+void Form4Test::controlsWaitForTheFirstOpening()
+{
+    QFETCH(bool, shown);
+    // A window the user never opens costs the program's start nothing.
+    QVERIFY(m_form->findChildren<QWidget *>().isEmpty());
+    QCOMPARE(m_form->windowTitle(), CatalogueWindowCaption);
+
+    if (shown)
+        open();
+    else
+        m_form->FormShow();
+    QCOMPARE(m_form->windowTitle(), Summary);
+    QCOMPARE(items(m_form->Codice_Canto), QStringList({u"A01"_s, u"A017"_s, u"B2"_s, u"C3"_s}));
+    QCOMPARE(m_form->Titolo->isVisible(), shown);
+
+    // Once built, asking again and opening build nothing more.
+    QComboBox *const titles = m_form->Titolo;
+    m_form->ensureBuilt();
+    open();
+    QCOMPARE(m_form->Titolo, titles);
+    QCOMPARE(m_form->findChildren<ResizerPanel *>().size(), 1);
+    QVERIFY(m_form->Titolo->isVisible());
+    QVERIFY(!m_form->ListaCodiciContenitore->isVisible());
 }
 
 QTEST_MAIN(Form4Test)
