@@ -43,23 +43,32 @@ void GradButton::paintEvent(QPaintEvent *)
     gradient.setColorAt(0, top);
     gradient.setColorAt(1, bottom);
     p.fillRect(r, gradient);
-    p.setPen(m_face.darker(160));
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+    // The one-pixel frame as four fills: the same pixels without stroking a path.
+    const QColor edge = m_face.darker(160);
+    p.fillRect(r.left(), r.top(), r.width(), 1, edge);
+    p.fillRect(r.left(), r.bottom(), r.width(), 1, edge);
+    p.fillRect(r.left(), r.top(), 1, r.height(), edge);
+    p.fillRect(r.right(), r.top(), 1, r.height(), edge);
     if (hasFocus()) {
         p.setPen(QPen(Qt::white, 1, Qt::DotLine));
         p.drawRect(r.adjusted(2, 2, -3, -3));
     }
 
-    // A caption wider than the face is drawn smaller rather than cut.
-    QFont f = font();
-    const int room = std::max(1, r.width() - 4);
-    int advance = QFontMetrics(f).horizontalAdvance(text());
-    if (advance > room && f.pixelSize() > 0) {
-        f.setPixelSize(std::max(1, f.pixelSize() * room / advance));
-    }
-    p.setFont(f);
+    p.setFont(captionFont(std::max(1, r.width() - 4)));
     p.setPen(Qt::white);
     p.drawText(r, Qt::AlignCenter, text());
+}
+
+const QFont &GradButton::captionFont(int room) const
+{
+    if (m_fit.room == room && m_fit.text == text() && m_fit.base == font())
+        return m_fit.font;
+    m_fit = {text(), room, font(), font()};
+    // A caption wider than the face is drawn smaller rather than cut.
+    const int advance = QFontMetrics(m_fit.font).horizontalAdvance(m_fit.text);
+    if (advance > room && m_fit.font.pixelSize() > 0)
+        m_fit.font.setPixelSize(std::max(1, m_fit.font.pixelSize() * room / advance));
+    return m_fit.font;
 }
 
 void GradButton::keyPressEvent(QKeyEvent *event)

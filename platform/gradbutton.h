@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 
 // A flat button with a vertical gradient face and a white monospaced caption; without a click
 // handler it serves as a read-only field.
@@ -23,5 +24,17 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The font the caption is drawn in when the face leaves it room pixels.
+    const QFont &captionFont(int room) const;
+
     QColor m_face{0, 128, 128};
+    // Measuring the caption is the dearest part of a paint; it is redone only when the caption,
+    // the room or the font changed.
+    struct CaptionFit {
+        QString text;
+        int room = -1;
+        QFont base;
+        QFont font;
+    };
+    mutable CaptionFit m_fit;
 };
