@@ -758,6 +758,12 @@ void SheetEditor::setCaret(Pos caret, bool keepAnchor)
 
 void SheetEditor::ensureCaretVisible()
 {
+    // A hidden editor measures no font: the hidden work editors never need to, and the sheet
+    // does it once when it is first shown.
+    if (!isVisible()) {
+        m_measurePending = true;
+        return;
+    }
     QScrollBar *v = verticalScrollBar();
     const int visible = visibleLineCount();
     if (m_caret.line < v->value())
@@ -788,6 +794,10 @@ void SheetEditor::restartBlink()
 
 void SheetEditor::updateScrollBars()
 {
+    if (!isVisible()) {
+        m_measurePending = true;
+        return;
+    }
     const int h = lineHeight();
     const int visible = visibleLineCount();
     QScrollBar *v = verticalScrollBar();
@@ -1132,6 +1142,16 @@ void SheetEditor::paintEvent(QPaintEvent *)
         // Wide characters can reach past the counted columns: the scroll range follows.
         m_drawnWidth = widest;
         QMetaObject::invokeMethod(this, &SheetEditor::updateScrollBars, Qt::QueuedConnection);
+    }
+}
+
+void SheetEditor::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (m_measurePending) {
+        m_measurePending = false;
+        updateScrollBars();
+        ensureCaretVisible();
     }
 }
 

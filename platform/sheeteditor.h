@@ -99,6 +99,7 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -174,6 +175,7 @@ private:
     mutable int m_widestColumns = 0;
     mutable bool m_widestValid = false;
     int m_drawnWidth = 0;
+    bool m_measurePending = false;
     // Lines laid out for drawing and for the caret, until the text, font or composition changes.
     mutable std::map<int, std::unique_ptr<QTextLayout>> m_layouts;
 
