@@ -147,6 +147,8 @@ void TForm1::buildControls()
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     ComboBox1 = new QComboBox(Altri);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    // Its font comes before its edit field, which would otherwise lay out in the default font.
+    ComboBox1->setFont(courier(12));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     // Completion would turn a half-typed item into a whole one and start a step too early.

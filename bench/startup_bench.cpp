@@ -1,10 +1,12 @@
-// Starts either Melvora's windows or a bare window of the same libraries and quits at the first
-// frame painted; scripts/bench-startup runs both as processes and compares time and memory.
+// Starts Melvora's windows, a bare window of the same libraries or one showing a single caption,
+// and quits at the first frame painted; scripts/bench-startup runs each as a process and compares
+// time and memory.
 #include "form1.h"
 #include "form4.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QTimer>
 
 #include <cstring>
@@ -31,6 +33,14 @@ int main(int argc, char **argv)
     FirstFrame firstFrame;
     if (bare) {
         QWidget window;
+        window.installEventFilter(&firstFrame);
+        window.showMaximized();
+        return QApplication::exec();
+    }
+    // The font system's own share: what any window pays to draw a single caption.
+    if (argc > 1 && std::strcmp(argv[1], "text") == 0) {
+        QLabel window(QStringLiteral("Melvora"));
+        window.setFont(QFont(QStringLiteral("Courier New")));
         window.installEventFilter(&firstFrame);
         window.showMaximized();
         return QApplication::exec();

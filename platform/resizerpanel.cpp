@@ -2,8 +2,6 @@
 
 #include "sheeteditor.h"
 
-#include <QFontInfo>
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +14,10 @@ ResizerPanel::ResizerPanel(QSize designSize, QWidget *parent)
 void ResizerPanel::addControl(QWidget *control, QRect designGeometry)
 {
     const QFont f = control->font();
-    const double px = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    // Points are turned into pixels as the font system does, without loading the font to ask.
+    const double px = f.pixelSize() > 0
+                          ? f.pixelSize()
+                          : std::round(f.pointSizeF() * control->logicalDpiY() / 72.0);
     m_controls.push_back({control, designGeometry, px});
     control->setGeometry(designGeometry);
 }
