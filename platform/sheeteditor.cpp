@@ -176,17 +176,13 @@ public:
     int characterCount() const override { return int(editor()->toPlainText().size()); }
     QRect characterRect(int offset) const override
     {
-        const int caret = editor()->caretPosition();
-        const int anchor = editor()->selectionStart() == caret ? editor()->selectionEnd()
-                                                               : editor()->selectionStart();
-        auto *e = const_cast<SheetEditor *>(editor());
-        e->setCaretPosition(offset);
-        const QRect r = e->caretRect();
-        e->setCaretPosition(anchor);
-        e->setCaretPosition(caret, true);
-        return QRect(e->mapToGlobal(r.topLeft()), r.size());
+        const QRect r = editor()->positionRect(offset);
+        return QRect(editor()->mapToGlobal(r.topLeft()), r.size());
     }
-    int offsetAtPoint(const QPoint &) const override { return editor()->caretPosition(); }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        return editor()->positionAt(editor()->mapFromGlobal(point));
+    }
     void scrollToSubstring(int start, int) override { editor()->setCaretPosition(start); }
     QString attributes(int, int *start, int *end) const override
     {
@@ -465,9 +461,24 @@ QRectF SheetEditor::lineRect(int line) const
 
 QRect SheetEditor::caretRect() const
 {
-    const QRectF row = lineRect(m_caret.line);
+    return rectAt(m_caret);
+}
+
+QRect SheetEditor::positionRect(int position) const
+{
+    return rectAt(posAt(position));
+}
+
+int SheetEditor::positionAt(const QPoint &point) const
+{
+    return positionOf(hitTest(point - viewport()->geometry().topLeft()));
+}
+
+QRect SheetEditor::rectAt(Pos pos) const
+{
+    const QRectF row = lineRect(pos.line);
     const int x =
-        static_cast<int>(std::lround(Margin + columnX(m_caret))) - horizontalScrollBar()->value();
+        static_cast<int>(std::lround(Margin + columnX(pos))) - horizontalScrollBar()->value();
     return QRect(x, static_cast<int>(row.top()), 1, static_cast<int>(row.height()))
         .translated(viewport()->geometry().topLeft());
 }

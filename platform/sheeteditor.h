@@ -75,7 +75,10 @@ public:
     QColor chordLineTint() const { return m_tint; }
     // Where a line stands in the viewport, for drawing and for tests.
     QRectF lineRect(int line) const;
+    // In the editor's own coordinates: a position's one-pixel-wide place, and the reverse.
     QRect caretRect() const;
+    QRect positionRect(int position) const;
+    int positionAt(const QPoint &point) const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -162,6 +165,7 @@ private:
     int firstVisibleLine() const;
     const QTextLayout &layoutOf(int line) const;
     double columnX(Pos pos) const;
+    QRect rectAt(Pos pos) const;
     Pos hitTest(const QPoint &viewportPoint) const;
     Pos moveHorizontally(Pos pos, int direction, bool byWord) const;
     Pos wordStart(Pos pos) const;

@@ -366,6 +366,10 @@ void SheetEditorTest::inputMethodAndScreenReader()
     QCOMPARE(a->textInterface()->characterCount(), 9);
     QCOMPARE(a->textInterface()->text(0, 9), u"perch\u00e9\nla"_s);
     QCOMPARE(a->textInterface()->cursorPosition(), 6);
+    // Asking where a character stands moves nothing.
+    const QRect second = a->textInterface()->characterRect(8);
+    QCOMPARE(a->textInterface()->cursorPosition(), 6);
+    QCOMPARE(a->textInterface()->offsetAtPoint(second.center() + QPoint(1, 0)), 8);
     a->editableTextInterface()->insertText(7, u"tra "_s);
     QCOMPARE(editor.line(1), u"tra la"_s);
 }
