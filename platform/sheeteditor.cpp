@@ -405,10 +405,7 @@ void SheetEditor::clearUndoRedoStacks()
     m_undo.clear();
     m_redo.clear();
     m_mergeTyping = false;
-    if (hadUndo)
-        emit undoAvailable(false);
-    if (hadRedo)
-        emit redoAvailable(false);
+    announceHistory(hadUndo, hadRedo);
 }
 
 void SheetEditor::setScrollBars(ScrollBars bars)
@@ -509,30 +506,33 @@ QVariant SheetEditor::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void SheetEditor::undo()
 {
-    if (m_undo.empty())
-        return;
-    Edit edit = std::move(m_undo.back());
-    m_undo.pop_back();
-    apply(edit, true);
-    m_redo.push_back(std::move(edit));
-    if (m_undo.empty())
-        emit undoAvailable(false);
-    if (m_redo.size() == 1)
-        emit redoAvailable(true);
+    step(m_undo, m_redo, true);
 }
 
 void SheetEditor::redo()
 {
-    if (m_redo.empty())
+    step(m_redo, m_undo, false);
+}
+
+void SheetEditor::step(std::vector<Edit> &from, std::vector<Edit> &to, bool undoing)
+{
+    if (from.empty())
         return;
-    Edit edit = std::move(m_redo.back());
-    m_redo.pop_back();
-    apply(edit, false);
-    m_undo.push_back(std::move(edit));
-    if (m_redo.empty())
-        emit redoAvailable(false);
-    if (m_undo.size() == 1)
-        emit undoAvailable(true);
+    const bool hadUndo = isUndoAvailable();
+    const bool hadRedo = isRedoAvailable();
+    Edit edit = std::move(from.back());
+    from.pop_back();
+    apply(edit, undoing);
+    to.push_back(std::move(edit));
+    announceHistory(hadUndo, hadRedo);
+}
+
+void SheetEditor::announceHistory(bool hadUndo, bool hadRedo)
+{
+    if (hadUndo != isUndoAvailable())
+        emit undoAvailable(isUndoAvailable());
+    if (hadRedo != isRedoAvailable())
+        emit redoAvailable(isRedoAvailable());
 }
 
 void SheetEditor::selectAll()
@@ -720,10 +720,7 @@ void SheetEditor::pushEdit(Edit edit)
     const bool hadRedo = isRedoAvailable();
     m_undo.push_back(std::move(edit));
     m_redo.clear();
-    if (!hadUndo)
-        emit undoAvailable(true);
-    if (hadRedo)
-        emit redoAvailable(false);
+    announceHistory(hadUndo, hadRedo);
 }
 
 void SheetEditor::textChangedFrom(int line)

@@ -150,6 +150,9 @@ private:
     void replaceBlocks(Blocks blocks, Pos caret);
     void apply(Edit &edit, bool undoing);
     void pushEdit(Edit edit);
+    void step(std::vector<Edit> &from, std::vector<Edit> &to, bool undoing);
+    // Tells of a change in what can be undone or redone since the given state.
+    void announceHistory(bool hadUndo, bool hadRedo);
     void textChangedFrom(int line);
     void insertTyped(const QString &text, EditKind kind = EditKind::Typing);
 
