@@ -7,12 +7,15 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSet>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -79,24 +82,36 @@ void TAgreementsIta2::FillLsBx()
     // Filling the list is the program's doing, not a choice of the user's.
     const QSignalBlocker blocker(FLsBx);
     // Names already listed, folded as the list's own case-insensitive search folds them; a set
-    // instead of a search per record keeps the program's start quick.
-    QSet<QString> listed;
+    // instead of a search per record keeps the program's start quick. The table's names are
+    // ASCII, where folding is lowering.
+    std::unordered_set<std::string> listed;
+    listed.reserve(static_cast<std::size_t>(FLsBx->count()) + 1024);
     for (int i = 0; i < FLsBx->count(); ++i)
-        listed.insert(FLsBx->itemText(i).toCaseFolded());
+        listed.insert(FLsBx->itemText(i).toCaseFolded().toStdString());
     QStringList names;
+    std::string folded;
     std::string_view previous;
     for (const TAgreement &a : AgreementTable) {
         // The previous record's name is in the list already, found or appended.
         if (a.Name == previous)
             continue;
         previous = a.Name;
-        const QString name = nameText(a.Name);
-        const qsizetype before = listed.size();
-        listed.insert(name.toCaseFolded());
-        if (listed.size() != before)
-            names.append(name);
+        folded.assign(a.Name);
+        for (char &c : folded)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (listed.insert(folded).second)
+            names.append(nameText(a.Name));
     }
-    FLsBx->addItems(names);
+    // One list model filled in one go: a standard item per name would cost more than the names.
+    auto *model = qobject_cast<QStringListModel *>(FLsBx->model());
+    if (!model) {
+        QStringList present;
+        for (int i = 0; i < FLsBx->count(); ++i)
+            present.append(FLsBx->itemText(i));
+        model = new QStringListModel(present, FLsBx);
+        FLsBx->setModel(model);
+    }
+    model->setStringList(model->stringList() + names);
     FLsBx->setCurrentIndex(-1);
     FLsBx->clearEditText();
 }
