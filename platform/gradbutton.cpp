@@ -1,9 +1,13 @@
 #include "gradbutton.h"
 
-#include <QFontMetrics>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 GradButton::GradButton(const QString &caption, QWidget *parent) : QAbstractButton(parent)
 {
@@ -64,8 +68,16 @@ const QFont &GradButton::captionFont(int room) const
     if (m_fit.room == room && m_fit.text == text() && m_fit.base == font())
         return m_fit.font;
     m_fit = {text(), room, font(), font()};
-    // A caption wider than the face is drawn smaller rather than cut.
-    const int advance = QFontMetrics(m_fit.font).horizontalAdvance(m_fit.text);
+    // A caption wider than the face is drawn smaller rather than cut. In a fixed-pitch font each
+    // ASCII character takes one cell, so the caption is measured without being shaped.
+    const QFontMetricsF metrics(m_fit.font);
+    const bool cells = QFontInfo(m_fit.font).fixedPitch() &&
+                       std::all_of(m_fit.text.begin(), m_fit.text.end(), [](QChar c) {
+                           return c.unicode() >= 0x20 && c.unicode() < 0x7f;
+                       });
+    const int advance = static_cast<int>(std::lround(
+        cells ? metrics.horizontalAdvance(QLatin1Char('M')) * static_cast<double>(m_fit.text.size())
+              : metrics.horizontalAdvance(m_fit.text)));
     if (advance > room && m_fit.font.pixelSize() > 0)
         m_fit.font.setPixelSize(std::max(1, m_fit.font.pixelSize() * room / advance));
     return m_fit.font;
