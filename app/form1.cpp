@@ -2,8 +2,10 @@
 
 #include "agreementsita2.h"
 #include "commands.h"
+#include "fixedfont.h"
 #include "form4.h"
 #include "gradbutton.h"
+#include "lazylineedit.h"
 #include "messages.h"
 #include "operations.h"
 #include "pass.h"
@@ -22,7 +24,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QWindow>
 
 namespace {
 
@@ -34,21 +38,13 @@ const QColor PaleGreen(192, 220, 192);
 const QColor LightPeach(240, 202, 166);
 const QColor ChordLineGreen(178, 206, 178);
 
-QFont courier(int pixels)
-{
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::TypeWriter);
-    f.setPixelSize(pixels);
-    return f;
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(ApplicationTitle + QStringLiteral("  ") + WebAddress);
-    setFont(courier(13));
+    setFont(courierFont(13));
     buildControls();
     buildPopupMenu();
     // Restoring from maximised gives the design size back.
@@ -88,7 +84,7 @@ void TForm1::buildControls()
         b = new GradButton(caption, panel);
         b->setObjectName(QString::fromLatin1(name));
         b->setFaceColor(face);
-        b->setFont(courier(fontPixels));
+        b->setFont(courierFont(fontPixels));
         panel->addControl(b, geometry);
     };
     button(GradButton1, "GradButton1", QStringLiteral("+ 1 SEMITONO"), Teal, {4, 258, 92, 20});
@@ -127,7 +123,7 @@ void TForm1::buildControls()
     Label2->setObjectName(QStringLiteral("Label2"));
     for (QLabel *label : {Label1, Label2}) {
         label->setAlignment(Qt::AlignCenter);
-        label->setFont(courier(12));
+        label->setFont(courierFont(12));
     }
     panel->addControl(Label1, {383, 196, 150, 15});
     panel->addControl(Label2, {383, 212, 150, 15});
@@ -147,22 +143,25 @@ void TForm1::buildControls()
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     ComboBox1 = new QComboBox(Altri);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    // Its font comes before its edit field, which would otherwise lay out in the default font.
-    ComboBox1->setFont(courier(12));
-    ComboBox1->setEditable(true);
+    ComboBox1->setFont(courierFont(12));
+    ComboBox1->setMaxVisibleItems(15);
+    QStringList steps;
+    for (std::string_view item : StepSelectorItems)
+        steps.append(QString::fromUtf8(item.data(), qsizetype(item.size())));
+    ComboBox1->addItems(steps);
+    // The items go in before the edit field, which then starts empty instead of laying out the
+    // first item only to be cleared.
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setLineEdit(new LazyLineEdit);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     // Completion would turn a half-typed item into a whole one and start a step too early.
     ComboBox1->setCompleter(nullptr);
-    ComboBox1->setMaxVisibleItems(15);
-    for (std::string_view item : StepSelectorItems)
-        ComboBox1->addItem(QString::fromUtf8(item.data(), qsizetype(item.size())));
-    ComboBox1->setEditText(QString());
     CheckBox3 = new QCheckBox(QStringLiteral("Notaz. anglosassone"), Altri);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     for (QWidget *w : {static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(CheckBox2),
                        static_cast<QWidget *>(ComboBox1), static_cast<QWidget *>(CheckBox3)})
-        w->setFont(courier(12));
-    CheckBox3->setFont(courier(10));
+        w->setFont(courierFont(12));
+    CheckBox3->setFont(courierFont(10));
     panel->addControl(CheckBox1, {8, 6, 60, 22});
     panel->addControl(CheckBox2, {78, 6, 60, 22});
     panel->addControl(ComboBox1, {6, 34, 138, 26});
@@ -184,7 +183,7 @@ void TForm1::buildControls()
 
     Accordi = new TAgreementsIta2(this);
     Accordi->setObjectName(QStringLiteral("Accordi"));
-    Accordi->setFont(courier(13));
+    Accordi->setFont(courierFont(13));
     Accordi->setGeometry(272, 104, 154, 185);
 
     connect(GradButton1, &GradButton::clicked, this, &TForm1::GradButton1Click);
@@ -327,6 +326,27 @@ void TForm1::placeAccordi()
 {
     Accordi->move(NoBDEResizerPanel1->width() - Accordi->width(), NoBDEResizerPanel1->y());
     Accordi->raise();
+}
+
+void TForm1::setVisible(bool visible)
+{
+    // Shown maximised for the first time: take the screen's size before the controls are shown,
+    // so they lay out and load their fonts once, at about the size they will have.
+    const Qt::WindowStates state = windowState();
+    if (visible && !m_shown && isWindow() &&
+        (state & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        if (const QScreen *s = screen()) {
+            QSize size = (state & Qt::WindowFullScreen) ? s->size() : s->availableSize();
+            if (const QWindow *w = windowHandle(); w && !(state & Qt::WindowFullScreen)) {
+                const QMargins m = w->frameMargins();
+                size -= QSize(m.left() + m.right(), m.top() + m.bottom());
+            }
+            resize(size);
+            setWindowState(state);
+        }
+    }
+    m_shown = m_shown || visible;
+    QWidget::setVisible(visible);
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)

@@ -104,6 +104,8 @@ public slots:
     void Eliminalerighevuote1Click();
     void Eliminalultimarigasevuota1Click();
 
+    void setVisible(bool visible) override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -123,4 +125,5 @@ private:
     void printSheetEditor(const SheetEditor *editor);
 
     std::optional<Lines> m_batch;
+    bool m_shown = false;
 };

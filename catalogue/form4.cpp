@@ -1,6 +1,7 @@
 #include "form4.h"
 
 #include "cataloguefile.h"
+#include "fixedfont.h"
 #include "messages.h"
 #include "resizerpanel.h"
 #include "sheeteditor.h"
@@ -90,9 +91,7 @@ const char *const UseCodes[] = {
 
 QFont courier(int pixels, bool bold = false)
 {
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::TypeWriter);
-    f.setPixelSize(pixels);
+    QFont f = courierFont(pixels);
     f.setBold(bold);
     return f;
 }

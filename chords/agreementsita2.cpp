@@ -1,6 +1,7 @@
 #include "agreementsita2.h"
 
 #include "agreement.h"
+#include "lazylineedit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -49,7 +50,9 @@ TAgreementsIta2::TAgreementsIta2(QWidget *parent) : QWidget(parent)
 {
     resize(200, 200);
     FLsBx = new QComboBox(this);
-    FLsBx->setEditable(true);
+    // The names' own kind of model from the start: the edit field's completer is then made once.
+    FLsBx->setModel(new QStringListModel(FLsBx));
+    FLsBx->setLineEdit(new LazyLineEdit);
     // Typing a name and pressing Enter must not add it to the list.
     FLsBx->setInsertPolicy(QComboBox::NoInsert);
     // The list's geometry is set by Resize, so neither it nor its popup need measure every name:

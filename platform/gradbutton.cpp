@@ -1,5 +1,7 @@
 #include "gradbutton.h"
 
+#include "fixedfont.h"
+
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -11,10 +13,7 @@
 
 GradButton::GradButton(const QString &caption, QWidget *parent) : QAbstractButton(parent)
 {
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::TypeWriter);
-    mono.setPixelSize(12);
-    setFont(mono);
+    setFont(courierFont(12));
     setCaption(caption);
 }
 

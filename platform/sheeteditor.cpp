@@ -1,5 +1,7 @@
 #include "sheeteditor.h"
 
+#include "fixedfont.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -228,7 +230,7 @@ SheetEditor::SheetEditor(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    QFont mono(QStringLiteral("Courier New"));
+    QFont mono(courierFamily());
     mono.setStyleHint(QFont::TypeWriter);
     mono.setFixedPitch(true);
     setFont(mono);

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +37,7 @@ private slots:
     void editingCommands();
     void clipboardRoundTrip();
     void resizeKeepsAccordiAtTopRight();
+    void shownMaximisedFitsItsFinalSize();
     void chordPositionsTinted();
     void tabsInTheWindowAgreeWithTheEngine();
     void commandsUndoInOneStep_data();
@@ -367,6 +369,31 @@ void Form1Test::resizeKeepsAccordiAtTopRight()
         const double sx = double(form.width()) / 537;
         QVERIFY(qAbs(form.GradButton1->width() - 92 * sx) <= 1.5);
     }
+}
+
+// The window takes the screen's size before its first showing. It must still end up maximised,
+// its controls and fonts scaled to that size, the step field in the selector's font.
+void Form1Test::shownMaximisedFitsItsFinalSize()
+{
+    TForm1 form;
+    form.showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+    QVERIFY(form.isMaximized());
+    const double sx = double(form.width()) / 537;
+    const double sy = double(form.height()) / 377;
+    QVERIFY(qAbs(form.GradButton1->width() - 92 * sx) <= 1.5);
+    QCOMPARE(form.GradButton1->font().pixelSize(), qRound(12 * std::min(sx, sy)));
+    QLineEdit *field = form.ComboBox1->lineEdit();
+    QCOMPARE(field->font(), form.ComboBox1->font());
+    const auto caretX = [field] {
+        return field->inputMethodQuery(Qt::ImCursorRectangle).toRectF().x();
+    };
+    const double start = caretX();
+    QTest::keyClicks(field, u"4 toni"_s);
+    const double advance = QFontMetricsF(field->font()).horizontalAdvance(u"4 toni"_s);
+    QVERIFY(qAbs(caretX() - start - advance) <= 1);
+    QCOMPARE(form.ComboBox1->currentText(), u"4 toni"_s);
 }
 
 void Form1Test::chordPositionsTinted()
