@@ -1,6 +1,6 @@
 // Starts Melvora's windows, a bare window of the same libraries or one showing a single caption,
-// and quits at the first frame painted; scripts/bench-startup runs each as a process and compares
-// time and memory.
+// prints the wall clock (nanoseconds) once the first frame is painted and quits;
+// scripts/bench-startup runs each as a process and compares time and memory.
 #include "form1.h"
 #include "form4.h"
 
@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 class FirstFrame : public QObject {
@@ -19,10 +21,23 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            // Runs once the whole frame, children included, has been painted.
+            QTimer::singleShot(0, qApp, [] {
+                timespec now{};
+                clock_gettime(CLOCK_REALTIME, &now);
+                std::printf("%lld\n",
+                            static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    bool m_seen = false;
 };
 } // namespace
 
