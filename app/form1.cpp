@@ -143,6 +143,7 @@ void TForm1::buildControls()
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     ComboBox1 = new QComboBox(Altri);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    // Its font comes first: a combo box lays its list out again on every change of font.
     ComboBox1->setFont(courierFont(12));
     ComboBox1->setMaxVisibleItems(15);
     QStringList steps;
@@ -158,9 +159,8 @@ void TForm1::buildControls()
     ComboBox1->setCompleter(nullptr);
     CheckBox3 = new QCheckBox(QStringLiteral("Notaz. anglosassone"), Altri);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-    for (QWidget *w : {static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(CheckBox2),
-                       static_cast<QWidget *>(ComboBox1), static_cast<QWidget *>(CheckBox3)})
-        w->setFont(courierFont(12));
+    for (QCheckBox *box : {CheckBox1, CheckBox2})
+        box->setFont(courierFont(12));
     CheckBox3->setFont(courierFont(10));
     panel->addControl(CheckBox1, {8, 6, 60, 22});
     panel->addControl(CheckBox2, {78, 6, 60, 22});
