@@ -43,6 +43,9 @@
 #include <algorithm>
 #include <new>
 
+using namespace melvora;
+
+namespace melvora {
 namespace {
 
 const QColor Teal(0, 128, 128);
@@ -63,8 +66,9 @@ const QRect SheetGeometryWithWarning(4, 4, 375, 231);
 const QRect WarningGeometry(4, 236, 375, 18);
 
 } // namespace
+} // namespace melvora
 
-bool installItalianQtTranslations()
+bool melvora::installItalianQtTranslations()
 {
     auto *translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "files/textfile.h"
 #include "melvoraversion.h"
+#include "text/lines.h"
 #include "transpose/placementcheck.h"
 #include "transpose/sheetcommands.h"
-#include "text/lines.h"
-#include "files/textfile.h"
 
 #include <QLockFile>
 #include <QStringList>
@@ -23,12 +23,15 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTimer;
+class TAgreementsIta2;
+class TForm4;
+
+namespace melvora {
+
 class GradButton;
 class ResizerPanel;
 class SheetEditor;
-class TAgreementsIta2;
-class TForm4;
-class QTimer;
 
 inline const QString ApplicationTitle = QStringLiteral("Melvora ") + QLatin1String(MelvoraVersion);
 inline const QString WebAddress = QStringLiteral("https://melvora.org");
@@ -36,6 +39,8 @@ inline const QString WebAddress = QStringLiteral("https://melvora.org");
 // Qt's own menus and dialogs (the edit menu of a field, the print dialog) in Italian, as the rest
 // of the window; false when the translations are not installed.
 bool installItalianQtTranslations();
+
+} // namespace melvora
 
 // The main window: the song sheet, every chord command, the step selector and the status fields.
 class TForm1 : public QWidget {
@@ -45,14 +50,14 @@ public:
 
     void setCatalogueWindow(TForm4 *form) { Form4 = form; }
 
-    ResizerPanel *NoBDEResizerPanel1;
-    SheetEditor *RxRichEdit1;
-    SheetEditor *RxRichEdit2;
-    SheetEditor *RxRichEdit3;
-    GradButton *GradButton1, *GradButton12, *GradButton19, *GradButton20, *GradButton2;
-    GradButton *GradButton22, *GradButton23, *GradButton24, *GradButton25;
-    GradButton *GradButton3, *GradButton11, *GradButton17, *GradButton18, *GradButton4;
-    GradButton *GradButton15, *GradButton8, *GradButton5, *GradButton6, *GradButton7;
+    melvora::ResizerPanel *NoBDEResizerPanel1;
+    melvora::SheetEditor *RxRichEdit1;
+    melvora::SheetEditor *RxRichEdit2;
+    melvora::SheetEditor *RxRichEdit3;
+    melvora::GradButton *GradButton1, *GradButton12, *GradButton19, *GradButton20, *GradButton2;
+    melvora::GradButton *GradButton22, *GradButton23, *GradButton24, *GradButton25;
+    melvora::GradButton *GradButton3, *GradButton11, *GradButton17, *GradButton18, *GradButton4;
+    melvora::GradButton *GradButton15, *GradButton8, *GradButton5, *GradButton6, *GradButton7;
     QFrame *Altri;
     QCheckBox *CheckBox1, *CheckBox2, *CheckBox3;
     QComboBox *ComboBox1;
@@ -71,7 +76,7 @@ public:
     // "Stampa..." (Ctrl+P): the print dialog, with a preview and output to PDF.
     QAction *printDialogAction() const { return m_printDialogAction; }
     // Under the sheet while a line is out of place; hidden otherwise.
-    GradButton *placementWarning() const { return m_placementWarning; }
+    melvora::GradButton *placementWarning() const { return m_placementWarning; }
 
     // Sheet files: the dialogs the file commands ask through, so tests can answer them.
     enum class SaveChoice { Save, Discard, Cancel };
@@ -103,8 +108,8 @@ public:
     QMenu *FileRecenti1;
 
     // The sheet's lines as bytes (UTF-8), as the chord engine reads them.
-    Lines sheetLines() const;
-    void setSheetLines(Lines lines);
+    melvora::Lines sheetLines() const;
+    void setSheetLines(melvora::Lines lines);
 
 public slots:
     void FormCreate();
@@ -178,11 +183,11 @@ private:
     void showPopupMenu(const QPoint &globalPos);
     // Runs one command of the engine's table on the sheet, as one step of the undo history. A
     // command of several chord passes clicks each pass's button in turn on the held sheet.
-    void runCommand(const SheetCommand &command);
-    GradButton *buttonFor(ChordOperation operation) const;
+    void runCommand(const melvora::SheetCommand &command);
+    melvora::GradButton *buttonFor(melvora::ChordOperation operation) const;
     void clearStepSelector();
     void gatherLyrics();
-    void printSheetEditor(const SheetEditor *editor, bool keepPairs);
+    void printSheetEditor(const melvora::SheetEditor *editor, bool keepPairs);
     // False, with the sheet as it was and a message box, when the command ran out of memory.
     bool withinMemory(const std::function<void()> &command);
     // The sheet's undo or redo for a key that a child field would take for its own history.
@@ -205,8 +210,9 @@ private:
     bool confirmDiscard(bool neverSavedToo);
     // Run by closeEvent: asks about unsaved changes, then keeps the settings; false to stay open.
     bool prepareToClose();
-    bool writeSheet(const QString &path, TextFormat format);
-    void loadSheet(Lines lines, const QString &path, const TextFormat &format, bool modified);
+    bool writeSheet(const QString &path, melvora::TextFormat format);
+    void loadSheet(melvora::Lines lines, const QString &path, const melvora::TextFormat &format,
+                   bool modified);
     void writeAutosave();
     void removeAutosave();
     QString autosavePath() const;
@@ -219,7 +225,7 @@ private:
     QString m_filePath;
     // The ChordPro song the sheet came from: named in the title, never written over.
     QString m_chordProPath;
-    TextFormat m_fileFormat;
+    melvora::TextFormat m_fileFormat;
     bool m_modified = false;
     bool m_loading = false;
     bool m_session = false;
@@ -229,12 +235,12 @@ private:
     QString m_lastFolder;
     QTimer *m_autosaveTimer = nullptr;
     std::unique_ptr<QLockFile> m_autosaveLock;
-    std::optional<Lines> m_batch;
+    std::optional<melvora::Lines> m_batch;
     bool m_batchOutOfMemory = false;
     bool m_shown = false;
     QAction *m_alignAction = nullptr;
     QAction *m_printDialogAction = nullptr;
-    GradButton *m_placementWarning = nullptr;
-    PlacementCheck m_placement;
+    melvora::GradButton *m_placementWarning = nullptr;
+    melvora::PlacementCheck m_placement;
     bool m_placementPending = false;
 };

@@ -26,6 +26,9 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace melvora;
+
+namespace melvora {
 namespace {
 
 constexpr int MaxRecentFiles = 8;
@@ -109,6 +112,7 @@ TForm1::FileDialogs standardDialogs()
 }
 
 } // namespace
+} // namespace melvora
 
 void TForm1::buildFileMenu()
 {

@@ -11,6 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace melvora;
+
+namespace melvora {
 namespace {
 int signalPipe[2] = {-1, -1};
 
@@ -77,6 +80,7 @@ void closeOnTerminate(TForm1 &form, QSocketNotifier *&notifier)
     sigaction(SIGINT, &action, nullptr);
 }
 } // namespace
+} // namespace melvora
 
 int main(int argc, char **argv)
 {

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <random>
 
+using namespace melvora;
+
 namespace {
 
 QTemporaryDir *folder = nullptr;

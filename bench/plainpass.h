@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace melvora {
+
 // The chord-line pass as a good programmer writes it plainly, the fair measure for the engine:
 // each step found and replaced in place, nothing built where the pattern is absent, lyric lines
 // left where they are.
@@ -38,3 +40,5 @@ inline void plainPass(Lines &sheet, Chain chain)
     trimTrailingLines(sheet);
     trimTrailingLines(sheet);
 }
+
+} // namespace melvora

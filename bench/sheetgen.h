@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+namespace melvora {
+
 // Chord/lyric pairs as parish books write them: accidentals, minors, sevenths, slashes, gaps.
 inline Lines generateSheet(std::size_t pairs, unsigned seed = 1)
 {
@@ -49,3 +51,5 @@ inline Lines generateSheet(std::size_t pairs, unsigned seed = 1)
     }
     return sheet;
 }
+
+} // namespace melvora

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace melvora;
+
 // Writes a generated sheet of at least the given number of megabytes to standard output.
 int main(int argc, char **argv)
 {

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 
+using namespace melvora;
+
 namespace {
 class FirstFrame : public QObject {
 public:

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace melvora;
+
 namespace {
 
 constexpr std::size_t pairs = 100'000;

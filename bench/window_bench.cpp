@@ -20,6 +20,8 @@
 
 #include <functional>
 
+using namespace melvora;
+
 namespace {
 
 const Lines &sheet()

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace melvora {
+
 // A catalogue operation that stopped: message() is the message for the user, as the platform
 // gave it.
 class CatalogueError : public std::runtime_error {
@@ -19,3 +21,5 @@ public:
 private:
     std::string m_message;
 };
+
+} // namespace melvora

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+namespace melvora {
+
 namespace {
 
 const std::string titleMarker = "-Titolo";
@@ -205,3 +207,5 @@ std::vector<std::string> songSheet(std::string_view titleFieldText, std::string_
     sheet.insert(sheet.end(), text.begin(), text.end());
     return sheet;
 }
+
+} // namespace melvora

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace melvora {
+
 // Every scan opens the file at its start, reads to its end at the latest and closes it, also
 // when it throws CatalogueError. Lines are compared raw, byte for byte.
 
@@ -86,3 +88,5 @@ std::string authorSongsCaption(std::size_t songCount);
 // The song sheet "COPIA IL TESTO" makes: an empty line, title [author], two empty lines, the text.
 std::vector<std::string> songSheet(std::string_view titleFieldText, std::string_view author,
                                    const std::vector<std::string> &text);
+
+} // namespace melvora

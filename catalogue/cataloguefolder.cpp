@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace melvora {
+
 namespace {
 
 // The XDG base directory rules ignore relative paths: they would depend on where the
@@ -47,3 +49,5 @@ std::string catalogueFolder(const std::string &programFolder)
     return catalogueFolder(userCatalogueFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")),
                            programFolder);
 }
+
+} // namespace melvora

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace melvora {
+
 // $XDG_DATA_HOME/melvora/, or ~/.local/share/melvora/ when XDG_DATA_HOME is unset, empty or
 // relative; empty when no absolute folder can be told. Null arguments stand for unset variables.
 std::string userCatalogueFolder(const char *xdgDataHome, const char *home);
@@ -13,3 +15,5 @@ std::string catalogueFolder(const std::string &userFolder, const std::string &pr
 
 // catalogueFolder with the user's folder taken from the environment.
 std::string catalogueFolder(const std::string &programFolder);
+
+} // namespace melvora

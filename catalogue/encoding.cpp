@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace melvora {
+
 namespace {
 
 // 0x80 to 0x9F; the five bytes cp1252 leaves undefined map to the C1 controls, as browsers do.
@@ -98,3 +100,5 @@ bool equalIgnoringCase(std::string_view a, std::string_view b)
 {
     return caseFoldKey(a) == caseFoldKey(b);
 }
+
+} // namespace melvora

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace melvora {
+
 // Catalogue files may be written in cp1252 or in UTF-8; the scans compare raw bytes and these
 // helpers only serve display and input.
 
@@ -21,3 +23,5 @@ bool equalIgnoringCase(std::string_view a, std::string_view b);
 
 // The text with its case folded as equalIgnoringCase folds it: equal keys, equal names.
 std::u32string caseFoldKey(std::string_view text);
+
+} // namespace melvora

@@ -5,6 +5,8 @@
 #include "catalogue/linereader.h"
 #include "catalogue/textfunctions.h"
 
+namespace melvora {
+
 namespace {
 
 // Counts the lines it reads, as the count scan reads them.
@@ -53,3 +55,5 @@ std::optional<CountErrorPlace> invalidCountPlace(const std::string &path)
     }
     return std::nullopt;
 }
+
+} // namespace melvora

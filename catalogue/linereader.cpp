@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace melvora {
+
 namespace {
 
 constexpr int endOfFileMark = 0x1A;
@@ -131,3 +133,5 @@ std::string LineReader::readLine()
     }
     return line;
 }
+
+} // namespace melvora

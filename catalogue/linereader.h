@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace melvora {
+
 // No real catalogue line comes near this; a file without line breaks (or a link to an endless
 // device) stops here instead of taking all the memory.
 inline constexpr std::size_t maxCatalogueLineBytes = std::size_t(32) * 1024 * 1024;
@@ -40,3 +42,5 @@ private:
     bool m_ended = false;
     bool m_firstLine = true;
 };
+
+} // namespace melvora

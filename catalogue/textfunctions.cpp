@@ -17,7 +17,7 @@ std::size_t findMarker(std::string_view text, std::string_view marker)
 
 [[noreturn]] void invalidInteger(std::string_view text)
 {
-    throw CatalogueError("'" + std::string(text) + "' is not a valid integer value");
+    throw melvora::CatalogueError("'" + std::string(text) + "' is not a valid integer value");
 }
 
 } // namespace
@@ -34,6 +34,8 @@ std::string TextBefore(std::string_view text, std::string_view marker)
 {
     return std::string(text.substr(0, findMarker(text, marker)));
 }
+
+namespace melvora {
 
 std::int32_t toInteger(std::string_view text)
 {
@@ -71,3 +73,5 @@ std::int32_t countValue(std::string_view line, std::string_view label)
 {
     return toInteger(TextBefore(TextAfter(line, label), "."));
 }
+
+} // namespace melvora

@@ -12,6 +12,8 @@ std::string TextAfter(std::string_view text, std::string_view marker);
 // The text before the first occurrence of marker; the whole text when the marker is missing.
 std::string TextBefore(std::string_view text, std::string_view marker);
 
+namespace melvora {
+
 // The conversion of a text to a 32-bit integer: leading spaces, an optional sign, decimal digits,
 // or hexadecimal ones after "$", "x" or "0x". Throws CatalogueError
 // "'<text>' is not a valid integer value" for anything else.
@@ -19,3 +21,5 @@ std::int32_t toInteger(std::string_view text);
 
 // N of a count line such as "Midi: 3.": the text between label and the next "." (or the line end).
 std::int32_t countValue(std::string_view line, std::string_view label);
+
+} // namespace melvora

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-constexpr std::array<TAgreement, AgreementCount> AgreementTable = {{
+constexpr std::array<TAgreement, melvora::AgreementCount> AgreementTable = {{
 #include "agreementtable.inc"
 }};
 
@@ -14,6 +14,8 @@ constexpr std::array<TAgreement, AgreementCount> AgreementTable = {{
 static_assert(std::ranges::none_of(AgreementTable,
                                    [](const TAgreement &a) { return a.Name.empty(); }),
               "every record needs a name");
+
+namespace melvora {
 
 std::vector<std::string_view> agreementNames()
 {
@@ -231,3 +233,5 @@ std::string_view chordWordAt(std::string_view line, std::size_t column)
         word.remove_suffix(1);
     return word;
 }
+
+} // namespace melvora

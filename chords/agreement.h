@@ -14,10 +14,14 @@ struct TAgreement {
     std::array<std::int8_t, 6> Frets;
 };
 
+namespace melvora {
 inline constexpr int AgreementCount = 2440;
+}
 
 // Every fingering, a name's fingerings from the lowest position on the neck upward.
-extern const std::array<TAgreement, AgreementCount> AgreementTable;
+extern const std::array<TAgreement, melvora::AgreementCount> AgreementTable;
+
+namespace melvora {
 
 // The names in order of first appearance.
 std::vector<std::string_view> agreementNames();
@@ -40,3 +44,5 @@ std::string_view agreementNameFor(std::string_view text);
 // The word of a chord line that the column stands on or right after, without brackets and bar
 // marks around it; empty on blanks.
 std::string_view chordWordAt(std::string_view line, std::size_t column);
+
+} // namespace melvora

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string_view>
 
+namespace melvora {
+
 namespace {
 
 constexpr int noMatchStatus = 1;
@@ -151,3 +153,5 @@ int catalogueMain(const std::vector<std::string> &args, const std::string &progr
         return errorStatus;
     }
 }
+
+} // namespace melvora

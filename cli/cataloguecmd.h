@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+namespace melvora {
+
 // "melvora-cli catalogue [-f FILE] QUERY": args are the words after "catalogue".
 // programFolder ends with "/". Returns the exit status.
 int catalogueMain(const std::vector<std::string> &args, const std::string &programFolder,
                   std::ostream &out, std::ostream &err);
+
+} // namespace melvora

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <iterator>
 
+namespace melvora {
+
 namespace {
 
 constexpr int errorStatus = 2;
@@ -74,3 +76,5 @@ int chordProMain(const std::string &command, const std::vector<std::string> &arg
         return fail("cannot write " + describe(outputPath, status));
     return 0;
 }
+
+} // namespace melvora

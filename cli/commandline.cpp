@@ -9,6 +9,8 @@
 #include <optional>
 #include <sys/stat.h>
 
+namespace melvora {
+
 namespace {
 
 using Kind = SheetCommand::Kind;
@@ -256,3 +258,5 @@ std::string misplacementWarning(std::size_t line, LineKind kind, const std::stri
     return "warning: " + source + ", line " + std::to_string(line + 1) + ": " + what +
            "; chords may stay unchanged and lyrics change ('align' first puts them in place)";
 }
+
+} // namespace melvora

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace melvora {
+
 struct CommandLine {
     std::string inputPath;  // empty: standard input
     std::string outputPath; // empty: standard output
@@ -32,3 +34,5 @@ std::string versionText();
 std::string misplacementWarning(const Lines &sheet, const std::string &source);
 // The same for a line already found, with its kind.
 std::string misplacementWarning(std::size_t line, LineKind kind, const std::string &source);
+
+} // namespace melvora

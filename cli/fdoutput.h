@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+namespace melvora {
+
 // An output stream's buffer over a file descriptor that keeps the reason of the first failed
 // write, so a full disk or a closed pipe can change the exit status.
 class FdOutput : public std::streambuf {
@@ -49,3 +51,5 @@ private:
     int m_error = 0;
     char m_buffer[1 << 16];
 };
+
+} // namespace melvora

@@ -15,6 +15,9 @@
 #include <new>
 #include <stdexcept>
 
+using namespace melvora;
+
+namespace melvora {
 namespace {
 
 std::string programFolder(const char *argv0)
@@ -141,6 +144,7 @@ int run(int argc, char **argv)
 }
 
 } // namespace
+} // namespace melvora
 
 int main(int argc, char **argv)
 {

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace melvora {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -420,3 +422,5 @@ std::string writeSheetFile(const std::string &path, const SheetProducer &produce
     }
     return {};
 }
+
+} // namespace melvora

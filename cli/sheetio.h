@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace melvora {
+
 // Each returns an error message naming what failed, empty on success.
 
 // The lines of path, counted as splitLines counts them; an empty path reads standard input.
@@ -28,3 +30,5 @@ using SheetProducer = std::function<std::string(const LineBatchWriter &write)>;
 std::string readSheetInBatches(const std::string &path, const LineBatchReader &take);
 std::string writeSheetToStdout(const SheetProducer &produce);
 std::string writeSheetFile(const std::string &path, const SheetProducer &produce);
+
+} // namespace melvora

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/autosave.h"
 
+namespace melvora {
+
 namespace {
 
 constexpr std::string_view Header = "melvora-autosave 1";
@@ -127,3 +129,5 @@ std::optional<AutosaveRecord> decodeAutosave(std::string_view bytes)
     }
     return record;
 }
+
+} // namespace melvora

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace melvora {
+
 // The copy of an unsaved sheet that outlives a crash: the sheet, and the file it belongs to
 // with that file's format, so saving after a recovery writes the file as it was read.
 struct AutosaveRecord {
@@ -20,3 +22,5 @@ std::string encodeAutosave(const AutosaveRecord &record);
 
 // Nothing when the bytes are no autosave this program wrote.
 std::optional<AutosaveRecord> decodeAutosave(std::string_view bytes);
+
+} // namespace melvora

@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+namespace melvora {
+
 namespace {
 
 // A chord line of its own, so the key moves with the chords.
@@ -289,3 +291,5 @@ Lines sheetToChordPro(const Lines &sheet)
     }
     return out;
 }
+
+} // namespace melvora

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace melvora {
+
 // Whether a file name ends in one of ChordPro's extensions (.cho, .crd, .chopro, .chordpro), in
 // any case.
 bool isChordProName(std::string_view fileName);
@@ -22,3 +24,5 @@ Lines chordProToSheet(const Lines &chordPro);
 // {title} when it stands alone as a title.
 // chordProToSheet gives the same pairs back.
 Lines sheetToChordPro(const Lines &sheet);
+
+} // namespace melvora

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace melvora {
+
 bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -26,3 +28,5 @@ mode_t newFileMode()
     ::umask(mask);
     return 0666 & ~mask;
 }
+
+} // namespace melvora

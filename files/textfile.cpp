@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace melvora {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -201,3 +203,5 @@ FileStatus writeFileAtomically(const std::string &path, std::string_view bytes)
     }
     return {};
 }
+
+} // namespace melvora

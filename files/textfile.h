@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace melvora {
+
 // A sheet file is written back as it was read: same encoding, line ends, byte order mark and
 // final break, so saving a transposed song changes only the chords in it.
 enum class TextEncoding { Utf8, Cp1252 };
@@ -56,3 +58,5 @@ FileStatus readTextFile(const std::string &path, std::string &bytes,
 // Written to a temporary file beside the target, then renamed over it: a failure leaves the old
 // file whole. The file keeps its mode (a new one gets the umask's); a link is written through.
 FileStatus writeFileAtomically(const std::string &path, std::string_view bytes);
+
+} // namespace melvora

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace melvora;
+
 namespace {
 
 // The reading rules on the bytes in memory: LF ends a line, CR is dropped, Ctrl+Z ends the

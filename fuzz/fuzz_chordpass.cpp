@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+using namespace melvora;
+
 namespace {
 
 using enum ChordOperation;

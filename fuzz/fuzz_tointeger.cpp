@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+using namespace melvora;
+
 namespace {
 
 void checkConversion(std::string_view text)

@@ -20,6 +20,8 @@
         }                                                                                          \
     } while (false)
 
+namespace melvora {
+
 // Word for word: find in the remainder, append what comes before and the replacement, go on
 // after the match.
 inline std::string referenceReplaceAll(std::string_view source, std::string_view pattern,
@@ -109,3 +111,5 @@ inline std::string invalidIntegerMessage(std::string_view text)
 {
     return "'" + std::string(text) + "' is not a valid integer value";
 }
+
+} // namespace melvora

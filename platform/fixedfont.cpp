@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+namespace melvora {
+
 QString courierFamily()
 {
     static const QString family = [] {
@@ -27,3 +29,5 @@ QFont courierFont(int pixels)
     f.setPixelSize(pixels);
     return f;
 }
+
+} // namespace melvora

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace melvora {
+
 namespace {
 
 // A command is a push button; a field shows a value and does nothing on a click, so
@@ -55,7 +57,7 @@ private:
 
 QAccessibleInterface *accessibleFactory(const QString &key, QObject *object)
 {
-    if (key == QLatin1String("GradButton"))
+    if (key == QLatin1String(GradButton::staticMetaObject.className()))
         return new GradButtonAccessible(static_cast<GradButton *>(object));
     return nullptr;
 }
@@ -176,3 +178,5 @@ void GradButton::keyPressEvent(QKeyEvent *event)
     }
     QAbstractButton::keyPressEvent(event);
 }
+
+} // namespace melvora

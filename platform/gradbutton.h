@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QFont>
 
+namespace melvora {
+
 // A flat button with a vertical gradient face and a white monospaced caption; without a click
 // handler it serves as a read-only field.
 class GradButton : public QAbstractButton {
@@ -49,3 +51,5 @@ private:
     };
     mutable CaptionFit m_fit;
 };
+
+} // namespace melvora

@@ -3,6 +3,8 @@
 
 #include <QEvent>
 
+namespace melvora {
+
 void LazyLineEdit::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange && !isVisible()) {
@@ -22,3 +24,5 @@ void LazyLineEdit::showEvent(QShowEvent *event)
     }
     QLineEdit::showEvent(event);
 }
+
+} // namespace melvora

@@ -3,6 +3,8 @@
 
 #include <QLineEdit>
 
+namespace melvora {
+
 // A line edit that lays its text out for a new font only once it is shown. A hidden field that is
 // being placed and scaled would otherwise load every font size it passes through.
 class LazyLineEdit : public QLineEdit {
@@ -16,3 +18,5 @@ protected:
 private:
     bool m_fontPending = false;
 };
+
+} // namespace melvora

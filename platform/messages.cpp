@@ -5,6 +5,8 @@
 
 #include <QMessageBox>
 
+namespace melvora {
+
 namespace {
 MessageSink &sink()
 {
@@ -40,3 +42,5 @@ void setMessageSink(MessageSink s)
 {
     sink() = std::move(s);
 }
+
+} // namespace melvora

@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace melvora {
+
 enum class MessageKind { Error, Plain };
 
 // The application's standard error box: stop icon, OK, the program's caption, and a period
@@ -18,3 +20,5 @@ void showMessage(QWidget *parent, const QString &text);
 // Tests route messages here instead of opening modal boxes; an empty sink restores the boxes.
 using MessageSink = std::function<void(MessageKind, const QString &)>;
 void setMessageSink(MessageSink sink);
+
+} // namespace melvora

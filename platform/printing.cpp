@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace melvora {
+
 namespace {
 
 // Tabs as the blanks that reach the sheet's stops, so the printer's own stops play no part.
@@ -156,3 +158,5 @@ PrintResult printOnDefaultPrinter(const SheetEditor &editor, const QString &titl
         return PrintResult::Failed;
     return printer.printerState() == QPrinter::Error ? PrintResult::Failed : PrintResult::Printed;
 }
+
+} // namespace melvora

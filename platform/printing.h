@@ -7,6 +7,9 @@
 #include <QStringList>
 
 class QPrinter;
+
+namespace melvora {
+
 class SheetEditor;
 
 enum class PrintResult { Printed, NoPrinter, Failed };
@@ -41,3 +44,5 @@ QPrinterInfo directPrinter();
 // Prints the editor's whole text on directPrinter() as one job with the given title, over as many
 // pages as it needs, without a dialog.
 PrintResult printOnDefaultPrinter(const SheetEditor &editor, const QString &title, bool keepPairs);
+
+} // namespace melvora

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace melvora {
+
 ResizerPanel::ResizerPanel(QSize designSize, QWidget *parent)
     : QWidget(parent), m_designSize(designSize)
 {
@@ -72,3 +74,5 @@ void ResizerPanel::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     refit();
 }
+
+} // namespace melvora

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace melvora {
+
 // Fills its window and keeps every registered control's position, size and font in proportion
 // to its own size, measured against the design size.
 class ResizerPanel : public QWidget {
@@ -50,3 +52,5 @@ private:
     // The sheet's points already follow the desktop's DPI; only the rest of the scale is its own.
     double m_sheetScale = 1;
 };
+
+} // namespace melvora

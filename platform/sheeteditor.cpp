@@ -24,6 +24,8 @@
 #include <cmath>
 #include <iterator>
 
+namespace melvora {
+
 namespace {
 
 constexpr int Margin = 4;
@@ -159,7 +161,7 @@ private:
 
 QAccessibleInterface *accessibleFactory(const QString &key, QObject *object)
 {
-    if (key == QLatin1String("SheetEditor"))
+    if (key == QLatin1String(SheetEditor::staticMetaObject.className()))
         return new SheetEditorAccessible(static_cast<SheetEditor *>(object));
     return nullptr;
 }
@@ -1356,3 +1358,5 @@ void SheetEditor::scrollContentsBy(int, int)
 {
     viewport()->update();
 }
+
+} // namespace melvora

@@ -20,6 +20,8 @@
 
 class QDrag;
 
+namespace melvora {
+
 // The plain-text editor behind the song sheet and the hidden work editors. The text is kept as
 // UTF-8 lines, so the chord engine works on them as they stand and only the lines in view are
 // ever laid out: a command on a sheet of ten thousand lines costs little more than the engine.
@@ -227,3 +229,5 @@ private:
     QColor m_tint;
     ScrollBars m_scrollBars = ScrollBars::Both;
 };
+
+} // namespace melvora

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace melvora {
+
 namespace {
 
 bool isSeparatorAt(std::string_view text, std::size_t i)
@@ -144,3 +146,5 @@ void LineSplitter::finish(Lines &out)
     splitInto(m_pending, true, out);
     m_pending.clear();
 }
+
+} // namespace melvora

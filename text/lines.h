@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace melvora {
+
 using Lines = std::vector<std::string>;
 
 // Where a line ends, for every way into a sheet (paste, drop, file, standard input): at LF, at CR
@@ -37,3 +39,5 @@ public:
 private:
     std::string m_pending;
 };
+
+} // namespace melvora

@@ -66,7 +66,7 @@ SheetBuffer::Lines SheetBuffer::blocksOf(std::string_view utf8)
 
 int SheetBuffer::utf16Length(std::string_view line)
 {
-    return static_cast<int>(::utf16Length(line));
+    return static_cast<int>(melvora::utf16Length(line));
 }
 
 int SheetBuffer::lineCount() const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/utf8.h"
 
+namespace melvora {
+
 bool decodeUtf8(std::string_view text, std::size_t &at, char32_t &codePoint)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
@@ -97,3 +99,5 @@ std::string withPeriod(std::string message)
         message += '.';
     return message;
 }
+
+} // namespace melvora

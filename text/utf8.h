@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace melvora {
+
 // Sheets and catalogues keep their bytes as read: UTF-8 when they are valid UTF-8, otherwise one
 // byte per character (cp1252). These helpers are the one place that tells the two apart.
 
@@ -48,3 +50,5 @@ std::size_t columnCount(std::string_view line);
 
 // A message as a message box shows it: ending with a period, added only when missing.
 std::string withPeriod(std::string message);
+
+} // namespace melvora

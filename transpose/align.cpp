@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace melvora {
+
 namespace {
 
 bool isBlankKind(LineKind kind)
@@ -192,3 +194,5 @@ Lines alignSheet(Lines sheet)
     }
     return out;
 }
+
+} // namespace melvora

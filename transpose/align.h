@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace melvora {
+
 // Lays a pasted sheet out as the chord commands read it: every chord line on a chord position
 // (1st, 3rd, 5th... line), every other non-empty line on a lyric position. Only empty lines
 // are inserted or removed; every other line keeps its bytes and its order, except that lyrics
@@ -24,3 +26,5 @@ struct InlineSplit {
     std::string lyrics;
 };
 InlineSplit splitInlineChords(const std::string &line);
+
+} // namespace melvora

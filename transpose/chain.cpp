@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace melvora {
+
 namespace {
 
 // A pattern occurs only where all its byte pairs do: the line's pairs rule out most steps
@@ -160,3 +162,5 @@ void runChain(std::string &line, Chain chain)
             filter.addWritten(line, written, step.replacement.size());
     }
 }
+
+} // namespace melvora

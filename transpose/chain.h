@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace melvora {
+
 struct Step {
     std::string_view pattern;
     std::string_view replacement;
@@ -14,3 +16,5 @@ struct Step {
 using Chain = std::span<const Step>;
 
 void runChain(std::string &line, Chain chain);
+
+} // namespace melvora

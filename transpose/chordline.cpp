@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+namespace melvora {
+
 namespace {
 
 constexpr bool isBlank(char c)
@@ -484,3 +486,5 @@ std::size_t leadingLabelLength(std::string_view line)
         labelEnd = end;
     }
 }
+
+} // namespace melvora

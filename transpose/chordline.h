@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace melvora {
+
 // What a line of a pasted sheet holds, told from its content.
 enum class LineKind {
     Empty,  // no characters
@@ -52,3 +54,5 @@ LineKind lineKindAt(const Lines &sheet, std::size_t index);
 // How many bytes at the start of a chord line name its section ("Strofa 2:", "RIT.", "[Chorus]"),
 // which no chord command may rewrite; 0 when the line is no chord line or has no such label.
 std::size_t leadingLabelLength(std::string_view line);
+
+} // namespace melvora

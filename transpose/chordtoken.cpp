@@ -3,6 +3,8 @@
 
 #include <array>
 
+namespace melvora {
+
 namespace {
 
 struct ItalianNote {
@@ -183,3 +185,5 @@ std::optional<ChordToken> parseChordToken(std::string_view text)
     chord.suffix = rest;
     return chord;
 }
+
+} // namespace melvora

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+namespace melvora {
+
 enum class NoteNaming { Italian, English };
 
 // How an Italian name is written; English letters are always capitals.
@@ -40,3 +42,5 @@ std::optional<ChordToken> parseChordToken(std::string_view text);
 
 // Whether text is a run of known chord suffix parts: "m", "maj7", "sus4", "add9", "(b5)", "6/9".
 bool isChordSuffix(std::string_view text);
+
+} // namespace melvora

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transpose/operations.h"
 
+namespace melvora {
+
 namespace {
 
 // Button4Click. "C" comes last so the "D" of a new "Do" is never turned into "Re".
@@ -72,3 +74,5 @@ Chain italianToEnglishChain()
 {
     return italianToEnglish;
 }
+
+} // namespace melvora

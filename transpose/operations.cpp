@@ -3,6 +3,8 @@
 
 #include "transpose/pass.h"
 
+namespace melvora {
+
 Chain chainFor(ChordOperation op)
 {
     switch (op) {
@@ -42,3 +44,5 @@ void rewriteChordLines(Lines &lines, ChordOperation op)
     const Chain chain = chainFor(op);
     rewriteChordLines(lines, [chain](std::string &line) { runChain(line, chain); });
 }
+
+} // namespace melvora

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace melvora {
+
 enum class ChordOperation {
     SemitoneUp,       // Button1Click
     SemitoneDown,     // Button6Click
@@ -36,3 +38,5 @@ void runPass(Lines &sheet, ChordOperation op);
 
 // op on the chord lines of a part of a sheet, without the pass's pairing and trim.
 void rewriteChordLines(Lines &lines, ChordOperation op);
+
+} // namespace melvora

@@ -6,6 +6,8 @@
 #include "transpose/tabs.h"
 #include "transpose/workline.h"
 
+namespace melvora {
+
 void trimTrailingLines(Lines &lines)
 {
     if (!lines.empty() && lines.back().empty())
@@ -73,3 +75,5 @@ Lines chordLinePass(const Lines &sheet, const ChordOperationFn &op)
     chordLinePassInPlace(result, op);
     return result;
 }
+
+} // namespace melvora

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace melvora {
+
 inline constexpr std::string_view EndMarker = " YY";
 
 // Rewrites its argument, which is always WorkLine while a pass runs.
@@ -24,3 +26,5 @@ void chordLinePassInPlace(Lines &sheet, const ChordOperationFn &op);
 // The pass's work on the chord lines (0, 2, 4, ...) of lines alone: no pairing, no trim. A part of
 // a sheet that starts on a chord line and is far from its end comes out as the whole pass gives it.
 void rewriteChordLines(Lines &lines, const ChordOperationFn &op);
+
+} // namespace melvora

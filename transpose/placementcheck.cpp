@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace melvora {
+
 void PlacementCheck::reset()
 {
     m_known = false;
@@ -68,3 +70,5 @@ std::size_t PlacementCheck::firstMisplaced(const Lines &sheet)
     m_first = firstMisplacedLine(sheet, windowEnd);
     return m_first;
 }
+
+} // namespace melvora

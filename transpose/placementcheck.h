@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace melvora {
+
 // The first line out of place in a sheet that is being edited. After an edit it judges again
 // only the lines the edit can have changed (a line's kind depends on its neighbours, its
 // position on the lines before it), so typing in a long sheet stays cheap.
@@ -35,3 +37,5 @@ private:
     Edit m_edit;              // the one edit since the last answer
     std::size_t m_lowest = 0; // the first line any pending edit touched
 };
+
+} // namespace melvora

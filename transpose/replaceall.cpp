@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transpose/replaceall.h"
 
+namespace melvora {
+
 namespace {
 
 template <typename OnWritten>
@@ -51,15 +53,6 @@ bool replaceAll(std::string &text, std::string_view pattern, std::string_view re
 
 } // namespace
 
-std::string ReplaceAll(std::string_view source, std::string_view pattern,
-                       std::string_view replacement)
-{
-    std::string text(source);
-    std::string scratch;
-    replaceAllInPlace(text, pattern, replacement, scratch);
-    return text;
-}
-
 bool replaceAllInPlace(std::string &text, std::string_view pattern, std::string_view replacement,
                        std::string &scratch)
 {
@@ -72,4 +65,15 @@ bool replaceAllInPlace(std::string &text, std::string_view pattern, std::string_
     written.clear();
     return replaceAll(text, pattern, replacement, scratch,
                       [&written](std::size_t at) { written.push_back(at); });
+}
+
+} // namespace melvora
+
+std::string ReplaceAll(std::string_view source, std::string_view pattern,
+                       std::string_view replacement)
+{
+    std::string text(source);
+    std::string scratch;
+    melvora::replaceAllInPlace(text, pattern, replacement, scratch);
+    return text;
 }

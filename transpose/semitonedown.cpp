@@ -2,6 +2,8 @@
 #include "transpose/operations.h"
 #include "transpose/semitonesteps.h"
 
+namespace melvora {
+
 namespace {
 // Button6Click: the same frame as semitone up, with the shift and the group order mirrored.
 
@@ -145,3 +147,5 @@ Chain semitoneDownChain()
 {
     return steps;
 }
+
+} // namespace melvora

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 
+namespace melvora {
+
 // One chain from its parts, in order, at compile time.
 template <std::size_t... N> constexpr auto joinSteps(const std::array<Step, N> &...parts)
 {
@@ -55,3 +57,5 @@ inline constexpr std::array<Step, 7> SeparationSteps{{
     {"#La", "# La"},
     {"#Si", "# Si"},
 }};
+
+} // namespace melvora

@@ -2,6 +2,8 @@
 #include "transpose/operations.h"
 #include "transpose/semitonesteps.h"
 
+namespace melvora {
+
 namespace {
 // Button1Click: every literal and its position decide the result, odd ones included.
 
@@ -136,3 +138,5 @@ Chain semitoneUpChain()
 {
     return steps;
 }
+
+} // namespace melvora

@@ -5,6 +5,8 @@
 
 #include <cassert>
 
+namespace melvora {
+
 namespace {
 
 using Kind = SheetCommand::Kind;
@@ -156,3 +158,5 @@ Lines lyricLines(const Lines &sheet)
         lyrics.push_back(sheet[i]);
     return lyrics;
 }
+
+} // namespace melvora

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace melvora {
+
 enum class Direction { Up, Down };
 
 // One command on a whole sheet: a button of the main window, a step of its step selector, an item
@@ -74,3 +76,5 @@ SheetCommand stepSelectorCommand(Direction direction, int semitones, bool englis
 Lines swappedPairs(const Lines &sheet);
 void dropEmptyLines(Lines &sheet);
 Lines lyricLines(const Lines &sheet);
+
+} // namespace melvora

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace melvora {
+
 namespace {
 
 // Lines passed on together: often enough to keep little in memory, seldom enough to cost little.
@@ -75,3 +77,5 @@ void SheetStream::finish(Lines &out)
     std::move(m_held.begin(), m_held.end(), std::back_inserter(out));
     m_held.clear();
 }
+
+} // namespace melvora

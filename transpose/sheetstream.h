@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+namespace melvora {
+
 // Chord commands over a sheet that arrives line by line. A line goes out as soon as no later line
 // can change it, so a sheet of any length is never held whole, and the lines come out exactly as
 // runSheetCommand over the whole sheet gives them: only the last lines, which the end-of-sheet
@@ -45,3 +47,5 @@ private:
     std::size_t m_firstMisplaced = NoMisplacedLine;
     LineKind m_firstMisplacedKind = LineKind::Empty;
 };
+
+} // namespace melvora

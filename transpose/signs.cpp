@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transpose/operations.h"
 
+namespace melvora {
+
 namespace {
 
 constexpr Step minorToDash[] = {{"m", "-"}};
@@ -79,3 +81,5 @@ Chain sharpToFlatChain()
 {
     return sharpToFlat;
 }
+
+} // namespace melvora

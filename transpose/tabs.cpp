@@ -3,6 +3,8 @@
 
 #include "text/utf8.h"
 
+namespace melvora {
+
 void expandTabs(std::string &line)
 {
     if (line.find('\t') == std::string::npos)
@@ -24,3 +26,5 @@ void expandTabs(std::string &line)
     }
     line.swap(out);
 }
+
+} // namespace melvora

@@ -31,6 +31,9 @@
 #include <limits>
 #include <optional>
 
+using namespace melvora;
+
+namespace melvora {
 namespace {
 
 const QColor ComboPeach(240, 202, 166);
@@ -247,6 +250,7 @@ public:
 };
 
 } // namespace
+} // namespace melvora
 
 TForm4::TForm4(SheetEditor *sheet, QWidget *parent) : QDialog(parent), m_sheet(sheet)
 {

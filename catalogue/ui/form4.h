@@ -14,6 +14,8 @@ class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+namespace melvora {
+
 class ResizerPanel;
 class SheetEditor;
 class CatalogueError;
@@ -21,26 +23,28 @@ struct SongView;
 
 inline const QString CatalogueWindowCaption = QStringLiteral("Melvora 1.12 - Canti e canzoni");
 
+} // namespace melvora
+
 // The song catalogue window: finds a song by title, code or author, shows it, opens its media
 // files and copies it into the song sheet. Shown modally from the main window.
 class TForm4 : public QDialog {
     Q_OBJECT
 public:
     // sheet is the main window's song sheet, which "COPIA IL TESTO" rewrites.
-    explicit TForm4(SheetEditor *sheet, QWidget *parent = nullptr);
+    explicit TForm4(melvora::SheetEditor *sheet, QWidget *parent = nullptr);
 
     // A folder other than the executable's, for tests; empty returns to the executable's.
     void setProgramFolder(const QString &folder);
     // The folder as the last list scan took it, ending with "/".
     QString programFolder() const { return m_programFolder; }
-    void setMediaOpener(MediaLauncher::Opener opener);
+    void setMediaOpener(melvora::MediaLauncher::Opener opener);
 
     // Builds the controls below unless built already. Opening the window or FormShow does it:
     // a window the user never opens costs the program's start nothing.
     void ensureBuilt();
     void setVisible(bool visible) override;
 
-    ResizerPanel *NoBDEResizerPanel1 = nullptr;
+    melvora::ResizerPanel *NoBDEResizerPanel1 = nullptr;
     QComboBox *Titolo = nullptr;
     QComboBox *Codice_Canto = nullptr;
     QComboBox *Autore = nullptr;
@@ -48,11 +52,11 @@ public:
     QLabel *Uso = nullptr;
     QPushButton *Button1 = nullptr;
     QLabel *Midi = nullptr, *Karaoke = nullptr, *Spartiti = nullptr, *Mp3 = nullptr;
-    SheetEditor *Notizie = nullptr;
-    SheetEditor *Testo = nullptr;
+    melvora::SheetEditor *Notizie = nullptr;
+    melvora::SheetEditor *Testo = nullptr;
     QPushButton *Esci = nullptr;
     QPushButton *Copia = nullptr;
-    MediaList *CaricaMidi = nullptr;
+    melvora::MediaList *CaricaMidi = nullptr;
     QFrame *ListaCodiciContenitore = nullptr;
     QPlainTextEdit *ListaCodici = nullptr;
     QPushButton *Button2 = nullptr;
@@ -87,19 +91,19 @@ private:
     // Program folder, lists, totals and caption, as Show and RESET share them.
     void reloadLists();
     // The message as it came, then the file, and for a count the song and line.
-    void showCatalogueError(const CatalogueError &error, bool countScanFailed = false);
+    void showCatalogueError(const melvora::CatalogueError &error, bool countScanFailed = false);
     void clearSongPanes();
-    void showSong(const SongView &view);
-    using SongLookup = SongView (*)(const std::string &path, const std::string &key);
+    void showSong(const melvora::SongView &view);
+    using SongLookup = melvora::SongView (*)(const std::string &path, const std::string &key);
     // The song a lookup finds under either spelling of the key; nothing after an error, shown.
-    std::optional<SongView> lookUpSong(const QString &key, SongLookup lookup);
+    std::optional<melvora::SongView> lookUpSong(const QString &key, SongLookup lookup);
     // Where the window leaves the focus and the panes after showing a song.
     void songShown();
 
-    SheetEditor *m_sheet;
+    melvora::SheetEditor *m_sheet;
     QString m_folderOverride;
     QString m_programFolder;
-    MediaLauncher m_launcher;
+    melvora::MediaLauncher m_launcher;
     // A song found by a lookup is on show; "COPIA IL TESTO" has something to copy.
     bool m_songShown = false;
     // The title lookup runs for an arrow key in the title field.

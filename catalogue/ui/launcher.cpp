@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+namespace melvora {
+
 namespace {
 
 // The exact name if it is there, else the first entry spelt the same in other letter case:
@@ -164,3 +166,5 @@ void MediaList::keyPressEvent(QKeyEvent *event)
     // start a player with every step.
     QListWidget::keyPressEvent(event);
 }
+
+} // namespace melvora

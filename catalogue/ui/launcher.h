@@ -7,6 +7,8 @@
 #include <array>
 #include <functional>
 
+namespace melvora {
+
 // One row of the media list: the text shown, the media folder and the end of the file name that
 // follows the song code.
 struct MediaRow {
@@ -88,3 +90,5 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 };
+
+} // namespace melvora

@@ -20,6 +20,9 @@
 #include <string>
 #include <unordered_set>
 
+using namespace melvora;
+
+namespace melvora {
 namespace {
 
 // Coordinates are worked out in real numbers and rounded half to even only where drawn.
@@ -47,6 +50,7 @@ void drawLabel(QPainter &painter, const QString &text, int left, int top)
 }
 
 } // namespace
+} // namespace melvora
 
 TAgreementsIta2::TAgreementsIta2(QWidget *parent) : QWidget(parent)
 {

@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+using namespace melvora;
+
 namespace {
 
 QByteArray readAll(const QString &path)

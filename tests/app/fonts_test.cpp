@@ -5,6 +5,8 @@
 #include <QFontInfo>
 #include <QTest>
 
+using namespace melvora;
+
 using namespace Qt::StringLiterals;
 
 class FontsTest : public QObject {

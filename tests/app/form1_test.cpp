@@ -35,6 +35,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace melvora;
+
 using namespace Qt::StringLiterals;
 
 class Form1Test : public QObject {

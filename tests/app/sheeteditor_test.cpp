@@ -15,6 +15,8 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+using namespace melvora;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace melvora;
+
 namespace {
 
 struct FolderCase {

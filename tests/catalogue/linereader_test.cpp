@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+using namespace melvora;
+
 namespace {
 
 using Lines = std::vector<std::string>;

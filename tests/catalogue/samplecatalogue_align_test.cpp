@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace melvora;
+
 namespace {
 
 const std::string cataloguePath = std::string(MELVORA_SAMPLE_DATA_DIR) + "crd.txt";

@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+using namespace melvora;
+
 namespace {
 
 const std::string dataDir = MELVORA_SAMPLE_DATA_DIR;

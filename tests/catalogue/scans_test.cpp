@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace melvora;
+
 namespace {
 
 using Lines = std::vector<std::string>;

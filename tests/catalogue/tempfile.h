@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace melvora {
+
 // A file with the given bytes in the test's temporary folder, removed at the end of the test.
 class TempFile {
 public:
@@ -29,3 +31,5 @@ private:
     static inline int s_serial = 0;
     std::filesystem::path m_path;
 };
+
+} // namespace melvora

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+using namespace melvora;
+
 namespace {
 
 struct TextCase {

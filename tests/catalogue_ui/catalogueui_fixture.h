@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QString>
 
+namespace melvora {
+
 // Writes bytes to folder/relative, creating the folders on the way.
 inline bool writeFile(const QString &folder, const QString &relative, const QByteArray &bytes)
 {
@@ -32,3 +34,5 @@ inline QByteArray recordBytes(const Record &r)
            "Mp3: " + QByteArray::number(r.mp3) + ".\n-\n" + r.notes + "-Uso\n" + r.use + "\n-\n" +
            r.text + ":Canti\n";
 }
+
+} // namespace melvora

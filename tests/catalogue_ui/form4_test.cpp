@@ -20,6 +20,8 @@
 
 #include <memory>
 
+using namespace melvora;
+
 using namespace Qt::StringLiterals;
 
 namespace {

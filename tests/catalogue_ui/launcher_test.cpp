@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace melvora;
+
 using namespace Qt::StringLiterals;
 
 class LauncherTest : public QObject {

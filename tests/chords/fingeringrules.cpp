@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <map>
 
+namespace melvora {
+
 namespace {
 
 constexpr std::array<int, 6> openStrings = {4, 9, 2, 7, 11, 4}; // E A D G B E, low E first
@@ -267,3 +269,5 @@ std::string toString(const Frets &frets)
         text += (text.empty() ? "" : " ") + std::to_string(f);
     return text;
 }
+
+} // namespace melvora

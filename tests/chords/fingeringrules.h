@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace melvora {
+
 using Frets = std::array<std::int8_t, 6>;
 
 // What a chord name lets a fingering sound, as pitch classes (DO = 0).
@@ -55,3 +57,5 @@ int fingerRuns(const Frets &frets);
 std::vector<Frets> allFingerings(const Chord &chord, int maxStretch);
 
 std::string toString(const Frets &frets);
+
+} // namespace melvora

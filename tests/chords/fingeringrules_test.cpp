@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace melvora;
+
 namespace {
 
 struct RuleCase {

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace melvora;
+
 namespace {
 
 // Geometry of the diagram at width 154: one step is 22 pixels, the list's band 31.

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace melvora;
+
 namespace fs = std::filesystem;
 
 namespace {

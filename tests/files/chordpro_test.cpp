@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace melvora;
+
 namespace fs = std::filesystem;
 
 namespace {

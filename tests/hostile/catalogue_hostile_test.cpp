@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+using namespace melvora;
+
 using namespace hostile;
 
 namespace {

@@ -22,6 +22,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace melvora {
+
 namespace hostile {
 
 namespace fs = std::filesystem;
@@ -217,3 +219,5 @@ private:
 };
 
 } // namespace hostile
+
+} // namespace melvora

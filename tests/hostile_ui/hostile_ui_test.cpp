@@ -24,6 +24,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace melvora;
+
 using namespace Qt::StringLiterals;
 using namespace hostile;
 

@@ -11,6 +11,8 @@
 #include <QPrinterInfo>
 #include <QTest>
 
+using namespace melvora;
+
 using namespace Qt::StringLiterals;
 
 // F7 with printers installed but none chosen as the default: the first one prints.

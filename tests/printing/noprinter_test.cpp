@@ -8,6 +8,8 @@
 #include <QPrinterInfo>
 #include <QTest>
 
+using namespace melvora;
+
 using namespace Qt::StringLiterals;
 
 class NoPrinterTest : public QObject {

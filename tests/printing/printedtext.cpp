@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace melvora {
+
 using namespace Qt::StringLiterals;
 
 PrintedPages readPrintedWords(const QString &pdf)
@@ -99,3 +101,5 @@ QString describe(const QList<ColumnLine> &lines)
     }
     return out.join(u" | "_s);
 }
+
+} // namespace melvora

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace melvora {
+
 // A word as poppler reads it back from a printed PDF, in points from the page's top left.
 struct PrintedWord {
     QString text;
@@ -34,3 +36,5 @@ ColumnLine columnWords(const QString &line);
 QList<ColumnLine> printedColumns(const PrintedPages &pages);
 
 QString describe(const QList<ColumnLine> &lines);
+
+} // namespace melvora

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <map>
 
+using namespace melvora;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace melvora;
+
 using namespace Qt::StringLiterals;
 
 namespace {

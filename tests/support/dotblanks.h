@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace melvora {
+
 namespace testsupport {
 
 // Rows are written as the worked examples are, each "·" standing for one blank.
@@ -22,3 +24,5 @@ inline std::string blanks(std::string_view text)
 }
 
 } // namespace testsupport
+
+} // namespace melvora

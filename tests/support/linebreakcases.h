@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+namespace melvora {
+
 // Texts as they reach the program from other systems, and the lines every way in (the sheet's
 // paste, a file, standard input) must make of them.
 struct LineBreakCase {
@@ -45,3 +47,5 @@ inline const std::vector<LineBreakCase> &lineBreakCases()
     };
     return cases;
 }
+
+} // namespace melvora

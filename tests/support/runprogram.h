@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace melvora {
+
 namespace testsupport {
 
 struct ProgramRun {
@@ -63,3 +65,5 @@ inline ProgramRun runProgram(const char *program, const std::filesystem::path &f
 }
 
 } // namespace testsupport
+
+} // namespace melvora

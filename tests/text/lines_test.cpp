@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace melvora;
+
 namespace {
 
 Lines expected(const LineBreakCase &c)

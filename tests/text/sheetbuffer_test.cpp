@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace melvora;
+
 using melvora::SheetBuffer;
 using melvora::TextPos;
 using Kind = SheetBuffer::EditKind;

@@ -6,6 +6,8 @@
 
 #include <random>
 
+using namespace melvora;
+
 namespace {
 
 Lines nonEmpty(const Lines &lines)

@@ -6,6 +6,8 @@
 
 #include <random>
 
+using namespace melvora;
+
 namespace {
 
 // Skipping steps must never change the result, also where a step writes what a later one finds.

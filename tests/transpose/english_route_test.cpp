@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace melvora;
+
 namespace {
 
 using testsupport::blanks;

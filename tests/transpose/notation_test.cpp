@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <string>
 
+using namespace melvora;
+
 namespace {
 
 using testsupport::blanks;

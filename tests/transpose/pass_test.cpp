@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace melvora;
+
 namespace {
 
 // Stand-ins for chord operations: they consume the blank of the end marker or leave it.

@@ -5,6 +5,8 @@
 
 #include <random>
 
+using namespace melvora;
+
 namespace {
 
 // Edits as an editor makes them: lines typed into, split, joined, pasted and deleted; after

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace melvora;
+
 namespace {
 
 // Trailing and doubled blanks are part of the result, so the tables write each blank as '_'.

@@ -5,6 +5,8 @@
 
 #include <set>
 
+using namespace melvora;
+
 namespace {
 
 using enum ChordOperation;

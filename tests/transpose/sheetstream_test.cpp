@@ -8,6 +8,8 @@
 #include <random>
 #include <sstream>
 
+using namespace melvora;
+
 namespace {
 
 Lines realSheets()

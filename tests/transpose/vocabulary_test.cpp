@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace melvora;
+
 // Every chord name the diagram offers must move under the semitone commands, in the spellings a
 // sheet uses: checked against pitch arithmetic, not against the chains' own tables.
 

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <iostream>
 
+using namespace melvora;
+
 namespace {
 
 void settle()
