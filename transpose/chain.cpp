@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -144,6 +147,50 @@ private:
     std::uint32_t m_line = 0; // lines scanned, so a pair is on this line if m_seen holds it
 };
 
+// Every step in turn, skipping those the filter rules out. Returns whether the line ended on a
+// blank, or was empty, before every step.
+bool runFiltered(std::string &line, Chain chain, ChainFilter &filter, std::string &scratch,
+                 std::vector<std::size_t> &written)
+{
+    bool tailKept = line.empty() || line.back() == ' ';
+    filter.scan(line);
+    for (std::size_t i = filter.next(0); i < chain.size(); i = filter.next(i + 1)) {
+        const Step &step = chain[i];
+        if (replaceAllInPlace(line, step.pattern, step.replacement, scratch, written)) {
+            filter.addWritten(line, written, step.replacement.size());
+            tailKept = tailKept && (line.empty() || line.back() == ' ');
+        }
+    }
+    return tailKept;
+}
+
+// A blank that no pattern holds but at its end closes a piece no match can leave, as long as the
+// piece keeps a blank at its end through every step.
+bool splitsAtBlanks(Chain chain)
+{
+    return std::none_of(chain.begin(), chain.end(), [](const Step &step) {
+        const std::size_t blank = step.pattern.find(' ');
+        return step.pattern == " " ||
+               (blank != std::string_view::npos && blank + 1 < step.pattern.size());
+    });
+}
+
+struct PieceHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view piece) const
+    {
+        return std::hash<std::string_view>{}(piece);
+    }
+};
+
+struct Piece {
+    std::string text;
+    bool tailKept = false;
+};
+
+// Longer pieces are rare and would make the memo's memory depend on the input.
+constexpr std::size_t MemoKeyBytes = 32;
+
 } // namespace
 
 void runChain(std::string &line, Chain chain)
@@ -153,10 +200,81 @@ void runChain(std::string &line, Chain chain)
     thread_local std::vector<std::size_t> written;
     thread_local ChainFilter filter;
     filter.prepare(chain);
-    filter.scan(line);
-    for (std::size_t i = filter.next(0); i < chain.size(); i = filter.next(i + 1)) {
-        const Step &step = chain[i];
-        if (replaceAllInPlace(line, step.pattern, step.replacement, scratch, written))
-            filter.addWritten(line, written, step.replacement.size());
+    runFiltered(line, chain, filter, scratch, written);
+}
+
+struct ChainRunner::State {
+    Chain chain;
+    bool splits = false;
+    ChainFilter filter;
+    std::unordered_map<std::string, Piece, PieceHash, std::equal_to<>> memo;
+    Piece unkept;
+    std::string scratch;
+    std::string out;
+    std::vector<std::size_t> written;
+
+    const Piece &lookup(std::string_view text)
+    {
+        if (const auto found = memo.find(text); found != memo.end())
+            return found->second;
+        Piece piece{std::string(text)};
+        piece.tailKept = runFiltered(piece.text, chain, filter, scratch, written);
+        if (text.size() > MemoKeyBytes) {
+            unkept = std::move(piece);
+            return unkept;
+        }
+        if (memo.size() >= MemoLimit)
+            memo.clear();
+        return memo.emplace(std::string(text), std::move(piece)).first->second;
     }
+};
+
+ChainRunner::ChainRunner(Chain chain) : m_state(std::make_unique<State>())
+{
+    m_state->chain = chain;
+    m_state->splits = splitsAtBlanks(chain);
+    m_state->filter.prepare(chain);
+}
+
+ChainRunner::~ChainRunner() = default;
+
+std::size_t ChainRunner::remembered() const
+{
+    return m_state->memo.size();
+}
+
+void ChainRunner::run(std::string &line)
+{
+    State &s = *m_state;
+    if (!s.splits) {
+        runFiltered(line, s.chain, s.filter, s.scratch, s.written);
+        return;
+    }
+    const std::string_view text(line);
+    auto pieceEnd = [text](std::size_t from) {
+        const std::size_t blank = text.find(' ', from);
+        return blank == std::string_view::npos ? text.size() : blank + 1;
+    };
+    s.out.clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        // A lone blank: no pattern is one byte of it, so no step changes it.
+        if (text[start] == ' ') {
+            s.out += ' ';
+            ++start;
+            continue;
+        }
+        // A piece that may lose its closing blank takes the next piece in with it.
+        std::size_t end = pieceEnd(start);
+        for (;;) {
+            const Piece &piece = s.lookup(text.substr(start, end - start));
+            if (piece.tailKept || end == text.size()) {
+                s.out += piece.text;
+                break;
+            }
+            end = pieceEnd(end);
+        }
+        start = end;
+    }
+    line.swap(s.out);
 }
