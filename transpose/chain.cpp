@@ -272,7 +272,9 @@ void ChainRunner::run(std::string &line)
                 s.out += piece.text;
                 break;
             }
-            end = pieceEnd(end);
+            // Past the memo's reach, growing piece by piece would rerun the chain on ever
+            // longer text: the rest of the line goes as one piece.
+            end = end - start > MemoKeyBytes ? text.size() : pieceEnd(end);
         }
         start = end;
     }
