@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -175,14 +174,6 @@ bool splitsAtBlanks(Chain chain)
     });
 }
 
-struct PieceHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view piece) const
-    {
-        return std::hash<std::string_view>{}(piece);
-    }
-};
-
 struct Piece {
     std::string text;
     bool tailKept = false;
@@ -207,7 +198,15 @@ struct ChainRunner::State {
     Chain chain;
     bool splits = false;
     ChainFilter filter;
-    std::unordered_map<std::string, Piece, PieceHash, std::equal_to<>> memo;
+    // One slot per hash: a new piece takes the place of the one it collides with, so the memo
+    // never holds more than its slots and reuses their memory once warm.
+    struct Slot {
+        std::string key;
+        Piece piece;
+        bool used = false;
+    };
+    std::vector<Slot> memo = std::vector<Slot>(MemoLimit);
+    std::size_t used = 0;
     Piece unkept;
     std::string scratch;
     std::string out;
@@ -215,17 +214,24 @@ struct ChainRunner::State {
 
     const Piece &lookup(std::string_view text)
     {
-        if (const auto found = memo.find(text); found != memo.end())
-            return found->second;
-        Piece piece{std::string(text)};
-        piece.tailKept = runFiltered(piece.text, chain, filter, scratch, written);
         if (text.size() > MemoKeyBytes) {
-            unkept = std::move(piece);
+            unkept.text.assign(text);
+            unkept.tailKept = runFiltered(unkept.text, chain, filter, scratch, written);
             return unkept;
         }
-        if (memo.size() >= MemoLimit)
-            memo.clear();
-        return memo.emplace(std::string(text), std::move(piece)).first->second;
+        std::uint32_t hash = 2166136261u;
+        for (const char c : text)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        static_assert(std::has_single_bit(MemoLimit));
+        Slot &slot = memo[(hash ^ hash >> 15) & (MemoLimit - 1)];
+        if (slot.used && slot.key == text)
+            return slot.piece;
+        used += !slot.used;
+        slot.used = true;
+        slot.key.assign(text);
+        slot.piece.text.assign(text);
+        slot.piece.tailKept = runFiltered(slot.piece.text, chain, filter, scratch, written);
+        return slot.piece;
     }
 };
 
@@ -240,7 +246,7 @@ ChainRunner::~ChainRunner() = default;
 
 std::size_t ChainRunner::remembered() const
 {
-    return m_state->memo.size();
+    return m_state->used;
 }
 
 void ChainRunner::run(std::string &line)
@@ -251,9 +257,11 @@ void ChainRunner::run(std::string &line)
         return;
     }
     const std::string_view text(line);
+    // Pieces are a few bytes long: a plain loop beats a library search here.
     auto pieceEnd = [text](std::size_t from) {
-        const std::size_t blank = text.find(' ', from);
-        return blank == std::string_view::npos ? text.size() : blank + 1;
+        while (from < text.size() && text[from] != ' ')
+            ++from;
+        return from < text.size() ? from + 1 : from;
     };
     s.out.clear();
     std::size_t start = 0;

@@ -245,7 +245,7 @@ public:
         std::uint32_t hash = 2166136261u ^ flags;
         for (const char c : text)
             hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-        Slot &slot = m_slots[(hash ^ hash >> 16) % m_slots.size()];
+        Slot &slot = m_slots[(hash ^ hash >> 16) & (SlotCount - 1)];
         if (slot.size == text.size() && slot.flags == flags &&
             std::equal(text.begin(), text.end(), slot.text.begin())) {
             TokenFacts known = slot.facts;
@@ -289,7 +289,8 @@ private:
         std::uint8_t lettersSize = 0;
         TokenFacts facts;
     };
-    std::vector<Slot> m_slots = std::vector<Slot>(4096);
+    static constexpr std::size_t SlotCount = 4096; // a power of two: no division per token
+    std::vector<Slot> m_slots = std::vector<Slot>(SlotCount);
 };
 
 // "[Re]", "[Sol7]", "[N.C.]", "[*Rit.]": a bracket that holds a chord or marks its text for
