@@ -253,14 +253,18 @@ public:
             return known;
         }
         const TokenFacts found = compute(text, first, afterLabel, afterChord);
-        const std::size_t at = found.letters.data() - text.data();
-        if (found.letters.empty() ||
-            (found.letters.data() >= text.data() && at + found.letters.size() <= text.size())) {
+        // Kept as a place in the token, which only works while the letters lie inside it.
+        const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+        const auto letters = reinterpret_cast<std::uintptr_t>(found.letters.data());
+        const bool inside =
+            letters >= begin && letters + found.letters.size() <= begin + text.size();
+        if (found.letters.empty() || inside) {
+            const std::size_t at = found.letters.empty() ? 0 : letters - begin;
             std::copy(text.begin(), text.end(), slot.text.begin());
             slot.size = static_cast<std::uint8_t>(text.size());
             slot.flags = flags;
             slot.facts = found;
-            slot.lettersAt = found.letters.empty() ? 0 : static_cast<std::uint8_t>(at);
+            slot.lettersAt = static_cast<std::uint8_t>(at);
             slot.lettersSize = static_cast<std::uint8_t>(found.letters.size());
         }
         return found;
