@@ -184,16 +184,6 @@ constexpr std::size_t MemoKeyBytes = 32;
 
 } // namespace
 
-void runChain(std::string &line, Chain chain)
-{
-    // Per thread, so a pass over a long sheet allocates nothing once warm.
-    thread_local std::string scratch;
-    thread_local std::vector<std::size_t> written;
-    thread_local ChainFilter filter;
-    filter.prepare(chain);
-    runFiltered(line, chain, filter, scratch, written);
-}
-
 struct ChainRunner::State {
     Chain chain;
     bool splits = false;
@@ -287,4 +277,14 @@ void ChainRunner::run(std::string &line)
         start = end;
     }
     line.swap(s.out);
+}
+
+void runChain(std::string &line, Chain chain)
+{
+    // Per thread, so a pass over a long sheet allocates nothing once warm.
+    thread_local std::string scratch;
+    thread_local std::vector<std::size_t> written;
+    thread_local ChainFilter filter;
+    filter.prepare(chain);
+    runFiltered(line, chain, filter, scratch, written);
 }

@@ -15,8 +15,6 @@ struct Step {
 // A chord operation is an ordered table of replacements; the order decides the result.
 using Chain = std::span<const Step>;
 
-void runChain(std::string &line, Chain chain);
-
 // One chain over many lines: what each chord of a line came out as is remembered, so a sheet that
 // repeats its chords runs the chain once per chord, not once per line. Same result as runChain.
 class ChainRunner {
@@ -37,3 +35,5 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+void runChain(std::string &line, Chain chain);
