@@ -195,7 +195,7 @@ struct ChainRunner::State {
         Piece piece;
         bool used = false;
     };
-    std::vector<Slot> memo = std::vector<Slot>(MemoLimit);
+    std::vector<Slot> memo; // MemoLimit slots when the chain splits at blanks, else none
     std::size_t used = 0;
     Piece unkept;
     std::string scratch;
@@ -229,6 +229,8 @@ ChainRunner::ChainRunner(Chain chain) : m_state(std::make_unique<State>())
 {
     m_state->chain = chain;
     m_state->splits = splitsAtBlanks(chain);
+    if (m_state->splits)
+        m_state->memo.resize(MemoLimit);
     m_state->filter.prepare(chain);
 }
 
