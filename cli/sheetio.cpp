@@ -92,7 +92,7 @@ bool writeLines(int fd, const Lines &lines)
 // Read in blocks, split as the whole text would be, each block's complete lines handed over.
 int readBatches(int fd, const LineBatchReader &take)
 {
-    constexpr std::size_t blockSize = 1 << 20;
+    constexpr std::size_t blockSize = 1 << 16;
     std::string block(blockSize, '\0');
     LineSplitter splitter;
     Lines batch;

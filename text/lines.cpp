@@ -28,13 +28,16 @@ std::size_t splitInto(std::string_view text, bool last, Lines &out)
     std::size_t start = 0;
     std::size_t pos = 0;
     const std::size_t n = text.size();
+    // One look over the whole text spares two per line when it holds only LF breaks.
+    const bool onlyLineFeeds =
+        text.find('\r') == std::string_view::npos && text.find('\xE2') == std::string_view::npos;
     while (pos < n) {
         const char *lf = static_cast<const char *>(std::memchr(text.data() + pos, '\n', n - pos));
         const std::size_t segmentEnd = lf ? std::size_t(lf - text.data()) : n;
         const std::string_view segment = text.substr(pos, segmentEnd - pos);
         // Nearly every line holds neither a CR nor a separator: take it whole.
-        if (segment.find('\r') == std::string_view::npos &&
-            segment.find('\xE2') == std::string_view::npos) {
+        if (onlyLineFeeds || (segment.find('\r') == std::string_view::npos &&
+                              segment.find('\xE2') == std::string_view::npos)) {
             if (!lf)
                 break;
             out.emplace_back(text.substr(start, segmentEnd - start));

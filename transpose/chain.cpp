@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -146,7 +148,140 @@ private:
     std::uint32_t m_line = 0; // lines scanned, so a pair is on this line if m_seen holds it
 };
 
+// Every step in turn, skipping those the filter rules out. Returns whether the line ended on a
+// blank, or was empty, before every step.
+bool runFiltered(std::string &line, Chain chain, ChainFilter &filter, std::string &scratch,
+                 std::vector<std::size_t> &written)
+{
+    bool tailKept = line.empty() || line.back() == ' ';
+    filter.scan(line);
+    for (std::size_t i = filter.next(0); i < chain.size(); i = filter.next(i + 1)) {
+        const Step &step = chain[i];
+        if (replaceAllInPlace(line, step.pattern, step.replacement, scratch, written)) {
+            filter.addWritten(line, written, step.replacement.size());
+            tailKept = tailKept && (line.empty() || line.back() == ' ');
+        }
+    }
+    return tailKept;
+}
+
+// A blank that no pattern holds but at its end closes a piece no match can leave, as long as the
+// piece keeps a blank at its end through every step.
+bool splitsAtBlanks(Chain chain)
+{
+    return std::none_of(chain.begin(), chain.end(), [](const Step &step) {
+        const std::size_t blank = step.pattern.find(' ');
+        return step.pattern == " " ||
+               (blank != std::string_view::npos && blank + 1 < step.pattern.size());
+    });
+}
+
+struct Piece {
+    std::string text;
+    bool tailKept = false;
+};
+
+// Longer pieces are rare and would make the memo's memory depend on the input.
+constexpr std::size_t MemoKeyBytes = 32;
+
 } // namespace
+
+struct ChainRunner::State {
+    Chain chain;
+    bool splits = false;
+    ChainFilter filter;
+    // One slot per hash: a new piece takes the place of the one it collides with, so the memo
+    // never holds more than its slots and reuses their memory once warm.
+    struct Slot {
+        std::string key;
+        Piece piece;
+        bool used = false;
+    };
+    std::vector<Slot> memo; // MemoLimit slots when the chain splits at blanks, else none
+    std::size_t used = 0;
+    Piece unkept;
+    std::string scratch;
+    std::string out;
+    std::vector<std::size_t> written;
+
+    const Piece &lookup(std::string_view text)
+    {
+        if (text.size() > MemoKeyBytes) {
+            unkept.text.assign(text);
+            unkept.tailKept = runFiltered(unkept.text, chain, filter, scratch, written);
+            return unkept;
+        }
+        std::uint32_t hash = 2166136261u;
+        for (const char c : text)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        static_assert(std::has_single_bit(MemoLimit));
+        Slot &slot = memo[(hash ^ hash >> 15) & (MemoLimit - 1)];
+        if (slot.used && slot.key == text)
+            return slot.piece;
+        used += !slot.used;
+        slot.used = true;
+        slot.key.assign(text);
+        slot.piece.text.assign(text);
+        slot.piece.tailKept = runFiltered(slot.piece.text, chain, filter, scratch, written);
+        return slot.piece;
+    }
+};
+
+ChainRunner::ChainRunner(Chain chain) : m_state(std::make_unique<State>())
+{
+    m_state->chain = chain;
+    m_state->splits = splitsAtBlanks(chain);
+    if (m_state->splits)
+        m_state->memo.resize(MemoLimit);
+    m_state->filter.prepare(chain);
+}
+
+ChainRunner::~ChainRunner() = default;
+
+std::size_t ChainRunner::remembered() const
+{
+    return m_state->used;
+}
+
+void ChainRunner::run(std::string &line)
+{
+    State &s = *m_state;
+    if (!s.splits) {
+        runFiltered(line, s.chain, s.filter, s.scratch, s.written);
+        return;
+    }
+    const std::string_view text(line);
+    // Pieces are a few bytes long: a plain loop beats a library search here.
+    auto pieceEnd = [text](std::size_t from) {
+        while (from < text.size() && text[from] != ' ')
+            ++from;
+        return from < text.size() ? from + 1 : from;
+    };
+    s.out.clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        // A lone blank: no pattern is one byte of it, so no step changes it.
+        if (text[start] == ' ') {
+            s.out += ' ';
+            ++start;
+            continue;
+        }
+        // A piece that may lose its closing blank takes the next piece in with it.
+        std::size_t end = pieceEnd(start);
+        for (;;) {
+            const Piece &piece = s.lookup(text.substr(start, end - start));
+            if (piece.tailKept || end == text.size()) {
+                s.out += piece.text;
+                break;
+            }
+            // Past the memo's reach, growing piece by piece would rerun the chain on ever
+            // longer text: the rest of the line goes as one piece.
+            end = end - start > MemoKeyBytes ? text.size() : pieceEnd(end);
+        }
+        start = end;
+    }
+    line.swap(s.out);
+}
 
 void runChain(std::string &line, Chain chain)
 {
@@ -155,12 +290,7 @@ void runChain(std::string &line, Chain chain)
     thread_local std::vector<std::size_t> written;
     thread_local ChainFilter filter;
     filter.prepare(chain);
-    filter.scan(line);
-    for (std::size_t i = filter.next(0); i < chain.size(); i = filter.next(i + 1)) {
-        const Step &step = chain[i];
-        if (replaceAllInPlace(line, step.pattern, step.replacement, scratch, written))
-            filter.addWritten(line, written, step.replacement.size());
-    }
+    runFiltered(line, chain, filter, scratch, written);
 }
 
 } // namespace melvora

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace melvora {
 
@@ -86,7 +88,8 @@ public:
     Folded(std::string_view text, std::string_view drop)
     {
         for (char c : text) {
-            if (drop.find(c) != std::string_view::npos)
+            // Called on every token of every line: a library search per byte costs more here.
+            if (std::any_of(drop.begin(), drop.end(), [c](char d) { return d == c; }))
                 continue;
             if (m_size == sizeof m_text) {
                 m_size = 0;
@@ -222,6 +225,80 @@ Token classifyToken(std::string_view text, bool first, bool afterLabel, bool aft
     return token;
 }
 
+// What the line's shape takes from a token.
+struct TokenFacts {
+    TokenClass cls = TokenClass::Word;
+    bool plain = false;
+    bool lower = false;
+    bool english = false;
+    std::string_view letters; // the root's, inside the token
+};
+
+// Chord lines repeat a few tokens thousands of times: one slot per hash remembers each token's
+// class, so most tokens of a long sheet are not parsed again.
+class TokenCache {
+public:
+    TokenFacts facts(std::string_view text, bool first, bool afterLabel, bool afterChord)
+    {
+        const std::uint8_t flags =
+            static_cast<std::uint8_t>(first | afterLabel << 1 | afterChord << 2);
+        if (text.size() > sizeof(Slot::text))
+            return compute(text, first, afterLabel, afterChord);
+        std::uint32_t hash = 2166136261u ^ flags;
+        for (const char c : text)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        Slot &slot = m_slots[(hash ^ hash >> 16) & (SlotCount - 1)];
+        if (slot.size == text.size() && slot.flags == flags &&
+            std::equal(text.begin(), text.end(), slot.text.begin())) {
+            TokenFacts known = slot.facts;
+            known.letters = text.substr(slot.lettersAt, slot.lettersSize);
+            return known;
+        }
+        const TokenFacts found = compute(text, first, afterLabel, afterChord);
+        // Kept as a place in the token, which only works while the letters lie inside it.
+        const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+        const auto letters = reinterpret_cast<std::uintptr_t>(found.letters.data());
+        const bool inside =
+            letters >= begin && letters + found.letters.size() <= begin + text.size();
+        if (found.letters.empty() || inside) {
+            const std::size_t at = found.letters.empty() ? 0 : letters - begin;
+            std::copy(text.begin(), text.end(), slot.text.begin());
+            slot.size = static_cast<std::uint8_t>(text.size());
+            slot.flags = flags;
+            slot.facts = found;
+            slot.lettersAt = static_cast<std::uint8_t>(at);
+            slot.lettersSize = static_cast<std::uint8_t>(found.letters.size());
+        }
+        return found;
+    }
+
+private:
+    static TokenFacts compute(std::string_view text, bool first, bool afterLabel, bool afterChord)
+    {
+        const Token token = classifyToken(text, first, afterLabel, afterChord);
+        TokenFacts facts;
+        facts.cls = token.cls;
+        if (token.cls == TokenClass::Chord) {
+            facts.plain = token.chord.isPlain();
+            facts.lower = token.chord.root.nameCase == NameCase::Lower;
+            facts.english = token.chord.root.naming == NoteNaming::English;
+            facts.letters = token.chord.root.letters;
+        }
+        return facts;
+    }
+
+    struct Slot {
+        std::array<char, 15> text{};
+        std::uint8_t size = 0xFF; // no token yet
+        std::uint8_t flags = 0;
+        std::uint8_t lettersAt = 0;
+        std::uint8_t lettersSize = 0;
+        TokenFacts facts;
+    };
+    static constexpr std::size_t SlotCount = 4096; // a power of two: no division per token
+    std::vector<Slot> m_slots = std::vector<Slot>(SlotCount);
+};
+
 // "[Re]", "[Sol7]", "[N.C.]", "[*Rit.]": a bracket that holds a chord or marks its text for
 // the chord line, as ChordPro's annotations do; "[Coro]" does not.
 bool hasBracketChord(std::string_view line)
@@ -293,7 +370,8 @@ LineShape lineShape(std::string_view line)
                 text = line.substr(i, end - i);
             }
         }
-        const Token token = classifyToken(text, firstToken, afterLabel, afterChord);
+        thread_local TokenCache cache;
+        const TokenFacts token = cache.facts(text, firstToken, afterLabel, afterChord);
         afterLabel = token.cls == TokenClass::Label;
         afterChord = token.cls == TokenClass::Chord;
         switch (token.cls) {
@@ -312,13 +390,12 @@ LineShape lineShape(std::string_view line)
             ++tokens;
             break;
         case TokenClass::Chord: {
-            const ChordToken &chord = token.chord;
             ++chords;
             ++tokens;
-            if (!chord.isPlain())
+            if (!token.plain)
                 ++rich;
-            const bool isLower = chord.root.nameCase == NameCase::Lower;
-            if (chord.root.naming == NoteNaming::English) {
+            const bool isLower = token.lower;
+            if (token.english) {
                 ++english;
             } else {
                 ++italian;
@@ -327,10 +404,10 @@ LineShape lineShape(std::string_view line)
             }
             if (chords == 1)
                 firstChordLower = isLower;
-            if (chord.isPlain() && !previousNote.empty() &&
-                equalsIgnoringCase(previousNote, chord.root.letters) && (isLower || previousLower))
+            if (token.plain && !previousNote.empty() &&
+                equalsIgnoringCase(previousNote, token.letters) && (isLower || previousLower))
                 repeatedLowerNote = true;
-            previousNote = chord.isPlain() ? chord.root.letters : std::string_view();
+            previousNote = token.plain ? token.letters : std::string_view();
             previousLower = isLower;
             break;
         }

@@ -3,6 +3,9 @@
 
 #include "transpose/pass.h"
 
+#include <array>
+#include <memory>
+
 namespace melvora {
 
 Chain chainFor(ChordOperation op)
@@ -28,21 +31,38 @@ Chain chainFor(ChordOperation op)
     return {};
 }
 
+namespace {
+
+ChainRunner &runnerFor(ChordOperation op)
+{
+    // One per operation and thread, kept: a streamed sheet comes in parts, its chords do not
+    // change.
+    thread_local std::array<std::unique_ptr<ChainRunner>,
+                            static_cast<std::size_t>(ChordOperation::SharpToFlat) + 1>
+        runners;
+    std::unique_ptr<ChainRunner> &runner = runners.at(static_cast<std::size_t>(op));
+    if (!runner)
+        runner = std::make_unique<ChainRunner>(chainFor(op));
+    return *runner;
+}
+
+} // namespace
+
 void applyOperation(ChordOperation op, std::string &line)
 {
-    runChain(line, chainFor(op));
+    runnerFor(op).run(line);
 }
 
 void runPass(Lines &sheet, ChordOperation op)
 {
-    const Chain chain = chainFor(op);
-    chordLinePassInPlace(sheet, [chain](std::string &line) { runChain(line, chain); });
+    ChainRunner &runner = runnerFor(op);
+    chordLinePassInPlace(sheet, [&runner](std::string &line) { runner.run(line); });
 }
 
 void rewriteChordLines(Lines &lines, ChordOperation op)
 {
-    const Chain chain = chainFor(op);
-    rewriteChordLines(lines, [chain](std::string &line) { runChain(line, chain); });
+    ChainRunner &runner = runnerFor(op);
+    rewriteChordLines(lines, [&runner](std::string &line) { runner.run(line); });
 }
 
 } // namespace melvora

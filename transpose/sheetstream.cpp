@@ -60,12 +60,13 @@ void SheetStream::push(std::string line, Lines &out)
 
 void SheetStream::flush(std::size_t count, Lines &out)
 {
-    Lines part(std::make_move_iterator(m_held.begin()),
-               std::make_move_iterator(m_held.begin() + std::ptrdiff_t(count)));
+    // The part's array is kept: a new one per flush makes the allocator sweep its small blocks.
+    m_part.assign(std::make_move_iterator(m_held.begin()),
+                  std::make_move_iterator(m_held.begin() + std::ptrdiff_t(count)));
     m_held.erase(m_held.begin(), m_held.begin() + std::ptrdiff_t(count));
     for (const ChordOperation op : m_passes)
-        rewriteChordLines(part, op);
-    std::move(part.begin(), part.end(), std::back_inserter(out));
+        rewriteChordLines(m_part, op);
+    std::move(m_part.begin(), m_part.end(), std::back_inserter(out));
 }
 
 void SheetStream::finish(Lines &out)

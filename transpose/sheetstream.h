@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "text/lines.h"
 #include "transpose/chordline.h"
 #include "transpose/sheetcommands.h"
-#include "text/lines.h"
 
 #include <span>
 #include <vector>
@@ -40,6 +40,7 @@ private:
     std::vector<ChordOperation> m_passes;
     std::size_t m_hold = 0; // lines the trims of every pass together may reach
     Lines m_held;           // starts on a chord line of the sheet
+    Lines m_part;           // the lines of a flush while the passes run
 
     std::size_t m_lines = 0;
     LineShape m_above = LineShape::Empty;

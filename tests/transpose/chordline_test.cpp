@@ -77,6 +77,7 @@ const ShapeCase shapeCases[] = {
     {"La   mia   Sol", LineShape::Text},
     {"La la la amore", LineShape::Text},
     {"Do  Re  vita", LineShape::Text},
+    {"Do  Sol  Coda", LineShape::Text},
     {"RIT:", LineShape::Text},
     {"Rit.", LineShape::Text},
     {"Strofa 2:", LineShape::Text},
@@ -102,6 +103,18 @@ TEST(LineShape, ToldFromTheLineAlone)
     for (const ShapeCase &c : shapeCases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(lineShape(c.line), c.shape);
+    }
+}
+
+// What a token was on one line must not decide what it is on the next: a token's class hangs on
+// its place in the line too.
+TEST(LineShape, SameWhateverLineCameBefore)
+{
+    for (const ShapeCase &before : shapeCases) {
+        for (const ShapeCase &c : shapeCases) {
+            lineShape(before.line);
+            ASSERT_EQ(lineShape(c.line), c.shape) << c.line << " after " << before.line;
+        }
     }
 }
 
