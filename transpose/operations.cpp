@@ -2,6 +2,7 @@
 #include "transpose/operations.h"
 
 #include "transpose/pass.h"
+#include "transpose/workline.h"
 
 Chain chainFor(ChordOperation op)
 {
@@ -35,6 +36,17 @@ void runPass(Lines &sheet, ChordOperation op)
 {
     const Chain chain = chainFor(op);
     chordLinePassInPlace(sheet, [chain](std::string &line) { runChain(line, chain); });
+}
+
+ChordLinePass::ChordLinePass(ChordOperation op)
+    : m_op([chain = chainFor(op)](std::string &line) { runChain(line, chain); })
+{
+}
+
+const std::string &ChordLinePass::operator()(const std::string &line)
+{
+    passChordLine(line, m_op, m_scratch);
+    return WorkLine;
 }
 
 void rewriteChordLines(Lines &lines, ChordOperation op)
