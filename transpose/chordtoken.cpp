@@ -94,9 +94,10 @@ int NoteName::pitch() const
 std::optional<NoteName> parseNoteName(std::string_view text)
 {
     NoteName note;
+    const char first = text.empty() ? '\0' : lower(text[0]);
     for (const ItalianNote &candidate : italianNotes) {
         const std::size_t n = candidate.name.size();
-        if (text.size() < n)
+        if (text.size() < n || candidate.name[0] != first)
             continue;
         bool same = true;
         for (std::size_t i = 0; i < n; ++i)
