@@ -327,7 +327,20 @@ void SheetBuffer::rewriteLines(int first, int stride, int end, const LineRewrite
     ++m_rewritePasses;
     stride = std::max(stride, 1);
     end = std::min(end, blockCount());
-    for (int i = std::max(first, 0); i < end; i += stride) {
+    first = std::max(first, 0);
+    if (m_rewritePasses == 1) {
+        // Room for every line this pass reaches, so keeping the changed ones copies each once.
+        std::size_t lines = 0;
+        std::size_t bytes = 0;
+        for (int i = first; i < end; i += stride) {
+            ++lines;
+            bytes += m_blocks[std::size_t(i)].size();
+        }
+        edit.packed.reserve(bytes);
+        edit.rows.reserve(lines);
+        edit.ends.reserve(lines);
+    }
+    for (int i = first; i < end; i += stride) {
         std::string &line = m_blocks[std::size_t(i)];
         const std::string &text = rewrite(line);
         if (text == line)
@@ -378,17 +391,27 @@ SheetBuffer::Change SheetBuffer::endRewrite()
             change.rows = edit.rows;
         }
         for (std::size_t k = 0; k < edit.rows.size(); ++k) {
-            forget(original(edit, k));
-            count(m_blocks[std::size_t(edit.rows[k])]);
+            const std::string_view now = m_blocks[std::size_t(edit.rows[k])];
+            // A chord seldom changes a line's width by itself: most lines leave the count alone.
+            if (columnCount(now) != columnCount(original(edit, k))) {
+                forget(original(edit, k));
+                count(now);
+            }
         }
     } catch (...) {
         cancelRewrite();
         recountWidths();
         throw;
     }
-    edit.rows.shrink_to_fit();
-    edit.ends.shrink_to_fit();
-    edit.packed.shrink_to_fit();
+    // Room was made for every line the passes could change; give back what stayed unused, unless
+    // it is little.
+    const auto trim = [](auto &v) {
+        if (v.capacity() - v.size() > v.size() / 8)
+            v.shrink_to_fit();
+    };
+    trim(edit.rows);
+    trim(edit.ends);
+    trim(edit.packed);
     invalidateFrom(change.first);
     edit.caretAfter = clamp(edit.caretBefore);
     change.caret = change.anchor = edit.caretAfter;

@@ -142,7 +142,7 @@ bool isChordSuffix(std::string_view text)
         }
         bool matched = false;
         for (std::string_view word : suffixWords) {
-            if (text.substr(i).starts_with(word)) {
+            if (word[0] == c && text.substr(i).starts_with(word)) {
                 if (word == "(")
                     ++depth;
                 else if (word == ")" && --depth < 0)
