@@ -293,6 +293,7 @@ SheetBuffer::Change SheetBuffer::assign(Lines blocks, TextPos caret, TextPos anc
         if (!edit.rows.empty()) {
             change.first = edit.rows.front();
             change.removed = change.added = edit.rows.back() - edit.rows.front() + 1;
+            change.rows = edit.rows;
         }
     } else {
         const int removed = blockCount();
@@ -470,6 +471,7 @@ SheetBuffer::Change SheetBuffer::apply(Edit &edit, bool undoing)
         if (!edit.rows.empty()) {
             change.first = edit.rows.front();
             change.removed = change.added = edit.rows.back() - edit.rows.front() + 1;
+            change.rows = edit.rows;
         }
     } else {
         const int count = static_cast<int>(edit.lines.size());

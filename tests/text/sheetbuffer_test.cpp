@@ -288,6 +288,8 @@ TEST(SheetBuffer, RewriteInPlaceKeepsOnlyChangedLines)
     EXPECT_EQ(buffer.blocks(), sheet);
     EXPECT_EQ(undone.caret, (TextPos{15, 8}));
     EXPECT_EQ(undone.anchor, (TextPos{14, 2}));
+    // Undo tells the same lines, so the editor and the placement check look only at them.
+    EXPECT_EQ(undone.rows, change.rows);
     EXPECT_EQ(buffer.widestColumns(), widest);
     EXPECT_EQ(buffer.positionOf({2, 0}), 22);
     ASSERT_TRUE(buffer.redo(undone));
