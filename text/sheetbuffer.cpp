@@ -324,6 +324,8 @@ void SheetBuffer::beginRewrite(TextPos caret, TextPos anchor)
 
 void SheetBuffer::rewriteLines(int first, int stride, int end, const LineRewrite &rewrite)
 {
+    if (!m_rewrite)
+        return;
     Edit &edit = *m_rewrite;
     ++m_rewritePasses;
     stride = std::max(stride, 1);
@@ -359,6 +361,8 @@ void SheetBuffer::rewriteLines(int first, int stride, int end, const LineRewrite
 
 SheetBuffer::Change SheetBuffer::endRewrite()
 {
+    if (!m_rewrite)
+        return {};
     Edit &edit = *m_rewrite;
     const auto original = [](const Edit &e, std::size_t k) {
         const std::size_t start = k > 0 ? e.ends[k - 1] : 0;

@@ -82,7 +82,7 @@ public:
     // A command that rewrites lines where they stand, in one or more passes: one step of the
     // history keeping only the lines that changed, and nothing copied of the others.
     void beginRewrite(TextPos caret, TextPos anchor);
-    // Lines first, first + stride, ... before end go through rewrite.
+    // Lines first, first + stride, ... before end go through rewrite; nothing outside a rewrite.
     void rewriteLines(int first, int stride, int end, const LineRewrite &rewrite);
     Change endRewrite();
     // Every line the command changed goes back as it was; no step is kept.
