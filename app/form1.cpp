@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <new>
+#include <span>
 
 using namespace melvora;
 
@@ -277,11 +278,16 @@ void TForm1::buildControls()
           GradButton17, GradButton18, GradButton22, GradButton23, GradButton24, GradButton25})
         connect(b, &GradButton::clicked, this, &TForm1::returnFocusToSheet);
     connect(RxRichEdit1, &SheetEditor::changed, this, &TForm1::RxRichEdit1Change);
-    connect(
-        RxRichEdit1, &SheetEditor::linesReplaced, this, [this](int first, int removed, int added) {
-            m_placement.linesReplaced(std::size_t(first), std::size_t(removed), std::size_t(added));
-            schedulePlacementWarning();
-        });
+    connect(RxRichEdit1, &SheetEditor::linesReplaced, this,
+            [this](int first, int removed, int added) {
+                const std::vector<int> &rows = RxRichEdit1->changedLines();
+                if (rows.empty())
+                    m_placement.linesReplaced(std::size_t(first), std::size_t(removed),
+                                              std::size_t(added));
+                else
+                    m_placement.linesRewritten(rows);
+                schedulePlacementWarning();
+            });
     connect(m_placementWarning, &GradButton::clicked, this, &TForm1::alignSheet);
     connect(RxRichEdit1, &SheetEditor::mouseDown, this, &TForm1::RxRichEdit1MouseDown);
     connect(RxRichEdit1, &SheetEditor::keyReleased, this, &TForm1::RxRichEdit1KeyUp);
@@ -524,10 +530,19 @@ bool TForm1::withinMemory(const std::function<void()> &command)
 void TForm1::runCommand(const SheetCommand &command)
 {
     const std::vector<ChordOperation> passes = chordPasses(command);
-    if (m_batch) {
+    const auto rewriteSheet = [&] {
+        const int lines = RxRichEdit1->lineCount();
+        for (const ChordOperation op : passes)
+            RxRichEdit1->rewriteLines(0, 2, lines, ChordLinePass(op));
+    };
+    if (m_batch || m_inPlace) {
         // Inside a composite the failure waits for its end: no exception goes through Qt.
         try {
-            if (!m_batchOutOfMemory)
+            if (m_batchOutOfMemory)
+                return;
+            if (m_inPlace)
+                rewriteSheet();
+            else
                 runSheetCommand(*m_batch, command);
         } catch (const std::bad_alloc &) {
             m_batchOutOfMemory = true;
@@ -535,7 +550,35 @@ void TForm1::runCommand(const SheetCommand &command)
         return;
     }
     m_batchOutOfMemory = false;
+    const SheetEditor::Blocks &blocks = RxRichEdit1->blocks();
+    const int lineCount = RxRichEdit1->lineCount();
+    // When the pass leaves every line where it is, it runs on the sheet's own lines: no copy of
+    // the sheet, and only the lines it changes kept for undo.
+    const bool inPlace = isChordCommand(command) &&
+                         static_cast<int>(blocks.size()) == lineCount + 1 &&
+                         passKeepsLines(std::span(blocks).first(std::size_t(lineCount)));
     const bool done = withinMemory([&] {
+        if (inPlace) {
+            RxRichEdit1->beginRewrite();
+            m_inPlace = true;
+            try {
+                if (passes.size() > 1) {
+                    for (const ChordOperation op : passes)
+                        buttonFor(op)->click();
+                } else {
+                    rewriteSheet();
+                }
+                if (m_batchOutOfMemory)
+                    throw std::bad_alloc();
+                m_inPlace = false;
+                RxRichEdit1->endRewrite();
+            } catch (...) {
+                m_inPlace = false;
+                RxRichEdit1->cancelRewrite();
+                throw;
+            }
+            return;
+        }
         m_batch = sheetLines();
         if (passes.size() > 1) {
             for (const ChordOperation op : passes)

@@ -236,6 +236,8 @@ private:
     QTimer *m_autosaveTimer = nullptr;
     std::unique_ptr<QLockFile> m_autosaveLock;
     std::optional<melvora::Lines> m_batch;
+    // A composite running its passes on the sheet's own lines instead of a held copy.
+    bool m_inPlace = false;
     bool m_batchOutOfMemory = false;
     bool m_shown = false;
     QAction *m_alignAction = nullptr;

@@ -79,6 +79,9 @@ GradButton::GradButton(const QString &caption, QWidget *parent) : QAbstractButto
 
 void GradButton::setCaption(const QString &caption)
 {
+    // A field told its same value again (the line count after a chord command) repaints nothing.
+    if (caption == text() && caption == accessibleName())
+        return;
     setText(caption);
     setAccessibleName(caption);
     update();

@@ -207,7 +207,7 @@ void SheetEditor::setPlainText(const QString &text)
     m_caret = m_anchor = Pos{};
     m_preedit.clear();
     announceHistory(hadUndo, hadRedo);
-    textChanged({0, removed, m_buffer.blockCount(), {}, {}});
+    textChanged({0, removed, m_buffer.blockCount(), {}, {}, {}});
     setCaret(Pos{}, false);
 }
 
@@ -574,17 +574,57 @@ void SheetEditor::replaceBlocks(Blocks blocks)
     }
 }
 
+void SheetEditor::beginRewrite()
+{
+    m_textBeforeRewrite = QAccessible::isActive() ? toPlainText() : QString();
+    m_buffer.beginRewrite(m_caret, m_anchor);
+}
+
+void SheetEditor::rewriteLines(int first, int stride, int end,
+                               const melvora::SheetBuffer::LineRewrite &rewrite)
+{
+    m_buffer.rewriteLines(first, stride, end, rewrite);
+}
+
+void SheetEditor::cancelRewrite()
+{
+    m_buffer.cancelRewrite();
+    m_textBeforeRewrite.clear();
+}
+
+void SheetEditor::endRewrite()
+{
+    const bool hadUndo = isUndoAvailable();
+    const bool hadRedo = isRedoAvailable();
+    const melvora::SheetBuffer::Change change = m_buffer.endRewrite();
+    announceHistory(hadUndo, hadRedo);
+    textChanged(change);
+    setCaret(change.caret, false, CaretMove::KeepView);
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent update(this, 0, m_textBeforeRewrite, toPlainText());
+        QAccessible::updateAccessibility(&update);
+    }
+    m_textBeforeRewrite.clear();
+}
+
 void SheetEditor::textChanged(const melvora::SheetBuffer::Change &change)
 {
-    // Laid-out lines outside the edit stay; those below it move with their lines.
+    // Laid-out lines outside the edit stay, and those the edit left as they were; those below
+    // it move with their lines.
     const int end = change.first + change.removed;
     const int shift = change.added - change.removed;
+    const auto rewritten = [&change](int line) {
+        return change.rows.empty() ||
+               std::binary_search(change.rows.begin(), change.rows.end(), line);
+    };
     std::map<int, std::unique_ptr<QTextLayout>> kept;
     for (auto &[line, layout] : m_layouts) {
         if (line < change.first)
             kept.emplace_hint(kept.end(), line, std::move(layout));
         else if (line >= end)
             kept.emplace_hint(kept.end(), line + shift, std::move(layout));
+        else if (!rewritten(line))
+            kept.emplace_hint(kept.end(), line, std::move(layout));
     }
     m_layouts = std::move(kept);
     const bool oneLine = change.removed == 1 && change.added == 1;
@@ -595,7 +635,9 @@ void SheetEditor::textChanged(const melvora::SheetBuffer::Change &change)
         updateLines(change.first, change.first);
     else
         viewport()->update();
+    m_changedLines = change.rows;
     emit linesReplaced(change.first, change.removed, change.added);
+    m_changedLines.clear();
     emit changed();
 }
 

@@ -56,6 +56,19 @@ public:
     void assignText(const QString &text);
     void assignLines(const QStringList &lines);
     void assignSheetLines(Blocks lines);
+    // A command that rewrites lines where they stand, pass by pass: one undo step for all its
+    // passes, and nothing copied of the lines it leaves alone. The caret stays as with
+    // assignSheetLines.
+    void beginRewrite();
+    // Blocks first, first + stride, ... before end go through rewrite.
+    void rewriteLines(int first, int stride, int end,
+                      const melvora::SheetBuffer::LineRewrite &rewrite);
+    void endRewrite();
+    // Puts back what the passes so far changed.
+    void cancelRewrite();
+    // While linesReplaced is told: the only blocks of the range that changed, in order, when an
+    // edit kept the others where they stand; empty when any of them may have changed.
+    const std::vector<int> &changedLines() const { return m_changedLines; }
 
     // Positions count UTF-16 units over the whole text, a line break counting one.
     int selectionStart() const;
@@ -195,6 +208,8 @@ private:
     void publishSelection();
 
     melvora::SheetBuffer m_buffer;
+    std::vector<int> m_changedLines;
+    QString m_textBeforeRewrite; // for screen readers
     int m_drawnWidth = 0;
     bool m_measurePending = false;
     // Lines laid out for drawing and for the caret, until their line, the font or the composition

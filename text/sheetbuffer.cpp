@@ -181,12 +181,12 @@ int SheetBuffer::positionOf(TextPos pos) const
     return m_starts[std::size_t(pos.line)] + pos.column;
 }
 
-void SheetBuffer::count(const std::string &line)
+void SheetBuffer::count(std::string_view line)
 {
     ++m_widths[static_cast<int>(columnCount(line))];
 }
 
-void SheetBuffer::forget(const std::string &line)
+void SheetBuffer::forget(std::string_view line)
 {
     const auto found = m_widths.find(static_cast<int>(columnCount(line)));
     if (found != m_widths.end() && --found->second == 0)
@@ -263,7 +263,7 @@ SheetBuffer::Change SheetBuffer::replace(TextPos from, TextPos to, std::string_v
         invalidateFrom(from.line);
     }
     m_mergeTyping = kind != EditKind::Other;
-    return Change{from.line, removed, added, after, after};
+    return Change{from.line, removed, added, after, after, {}};
 }
 
 SheetBuffer::Change SheetBuffer::assign(Lines blocks, TextPos caret, TextPos anchor)
@@ -293,6 +293,7 @@ SheetBuffer::Change SheetBuffer::assign(Lines blocks, TextPos caret, TextPos anc
         if (!edit.rows.empty()) {
             change.first = edit.rows.front();
             change.removed = change.added = edit.rows.back() - edit.rows.front() + 1;
+            change.rows = edit.rows;
         }
     } else {
         const int removed = blockCount();
@@ -309,6 +310,148 @@ SheetBuffer::Change SheetBuffer::assign(Lines blocks, TextPos caret, TextPos anc
     push(std::move(edit));
     m_mergeTyping = false;
     return change;
+}
+
+void SheetBuffer::beginRewrite(TextPos caret, TextPos anchor)
+{
+    m_rewrite.emplace();
+    m_rewrite->sparse = true;
+    m_rewrite->caretBefore = caret;
+    m_rewrite->anchorBefore = anchor;
+    m_rewritten.assign(m_blocks.size(), false);
+    m_rewritePasses = 0;
+}
+
+void SheetBuffer::rewriteLines(int first, int stride, int end, const LineRewrite &rewrite)
+{
+    if (!m_rewrite)
+        return;
+    Edit &edit = *m_rewrite;
+    ++m_rewritePasses;
+    stride = std::max(stride, 1);
+    end = std::min(end, blockCount());
+    first = std::max(first, 0);
+    if (m_rewritePasses == 1) {
+        // Room for every line this pass reaches, so keeping the changed ones copies each once.
+        std::size_t lines = 0;
+        std::size_t bytes = 0;
+        for (int i = first; i < end; i += stride) {
+            ++lines;
+            bytes += m_blocks[std::size_t(i)].size();
+        }
+        edit.packed.reserve(bytes);
+        edit.rows.reserve(lines);
+        edit.ends.reserve(lines);
+    }
+    for (int i = first; i < end; i += stride) {
+        std::string &line = m_blocks[std::size_t(i)];
+        const std::string &text = rewrite(line);
+        if (text == line)
+            continue;
+        if (!m_rewritten[std::size_t(i)]) {
+            edit.packed += line;
+            edit.ends.push_back(edit.packed.size());
+            edit.rows.push_back(i);
+            m_rewritten[std::size_t(i)] = true;
+        }
+        // The line keeps its room, so putting the old text back never allocates.
+        line.assign(text);
+    }
+}
+
+SheetBuffer::Change SheetBuffer::endRewrite()
+{
+    if (!m_rewrite)
+        return {};
+    Edit &edit = *m_rewrite;
+    const auto original = [](const Edit &e, std::size_t k) {
+        const std::size_t start = k > 0 ? e.ends[k - 1] : 0;
+        return std::string_view(e.packed).substr(start, e.ends[k] - start);
+    };
+    Change change;
+    try {
+        if (m_rewritePasses > 1) {
+            // Later passes reach lines out of order, and may bring a line back to what it was.
+            std::vector<std::size_t> order(edit.rows.size());
+            for (std::size_t k = 0; k < order.size(); ++k)
+                order[k] = k;
+            std::sort(order.begin(), order.end(), [&edit](std::size_t a, std::size_t b) {
+                return edit.rows[a] < edit.rows[b];
+            });
+            Edit kept;
+            for (const std::size_t k : order) {
+                if (m_blocks[std::size_t(edit.rows[k])] == original(edit, k))
+                    continue;
+                kept.packed += original(edit, k);
+                kept.ends.push_back(kept.packed.size());
+                kept.rows.push_back(edit.rows[k]);
+            }
+            edit.packed = std::move(kept.packed);
+            edit.ends = std::move(kept.ends);
+            edit.rows = std::move(kept.rows);
+        }
+        if (!edit.rows.empty()) {
+            change.first = edit.rows.front();
+            change.removed = change.added = edit.rows.back() - edit.rows.front() + 1;
+            change.rows = edit.rows;
+        }
+        for (std::size_t k = 0; k < edit.rows.size(); ++k) {
+            const std::string_view now = m_blocks[std::size_t(edit.rows[k])];
+            // A chord seldom changes a line's width by itself: most lines leave the count alone.
+            if (columnCount(now) != columnCount(original(edit, k))) {
+                forget(original(edit, k));
+                count(now);
+            }
+        }
+    } catch (...) {
+        cancelRewrite();
+        recountWidths();
+        throw;
+    }
+    // Room was made for every line the passes could change; give back what stayed unused, unless
+    // it is little.
+    const auto trim = [](auto &v) {
+        if (v.capacity() - v.size() > v.size() / 8)
+            v.shrink_to_fit();
+    };
+    trim(edit.rows);
+    trim(edit.ends);
+    trim(edit.packed);
+    invalidateFrom(change.first);
+    edit.caretAfter = clamp(edit.caretBefore);
+    change.caret = change.anchor = edit.caretAfter;
+    edit.bytes = bytesOf(edit);
+    try {
+        // Left whole when this throws, so the lines can still go back.
+        m_undo.push_back(std::move(edit));
+    } catch (...) {
+        cancelRewrite();
+        recountWidths();
+        throw;
+    }
+    for (const Edit &e : m_redo)
+        m_historyBytes -= e.bytes;
+    m_redo.clear();
+    m_historyBytes += m_undo.back().bytes;
+    trimHistory();
+    m_rewrite.reset();
+    m_rewritten = {};
+    m_mergeTyping = false;
+    return change;
+}
+
+void SheetBuffer::cancelRewrite()
+{
+    if (!m_rewrite)
+        return;
+    const Edit &edit = *m_rewrite;
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < edit.rows.size(); ++k) {
+        m_blocks[std::size_t(edit.rows[k])].assign(edit.packed, start, edit.ends[k] - start);
+        start = edit.ends[k];
+    }
+    m_rewrite.reset();
+    m_rewritten = {};
 }
 
 SheetBuffer::Change SheetBuffer::apply(Edit &edit, bool undoing)
@@ -332,6 +475,7 @@ SheetBuffer::Change SheetBuffer::apply(Edit &edit, bool undoing)
         if (!edit.rows.empty()) {
             change.first = edit.rows.front();
             change.removed = change.added = edit.rows.back() - edit.rows.front() + 1;
+            change.rows = edit.rows;
         }
     } else {
         const int count = static_cast<int>(edit.lines.size());

@@ -4,7 +4,9 @@
 #include <compare>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +36,11 @@ public:
         int added = 0;
         TextPos caret;
         TextPos anchor;
+        // When not empty, the only lines of the range that changed, in order.
+        std::vector<int> rows;
     };
+    // A line's new text; the line itself is still as it was.
+    using LineRewrite = std::function<const std::string &(const std::string &line)>;
 
     // Enough for a hundred chord commands on a sheet of 40,000 lines, and a bound on any sheet.
     static constexpr std::size_t DefaultHistoryBudget = std::size_t(128) << 20;
@@ -72,6 +78,16 @@ public:
     // Replaces the whole text in one step, keeping the caret's line and column as far as the new
     // text reaches. A text of as many lines keeps only the lines that changed.
     Change assign(Lines blocks, TextPos caret, TextPos anchor);
+
+    // A command that rewrites lines where they stand, in one or more passes: one step of the
+    // history keeping only the lines that changed, and nothing copied of the others.
+    void beginRewrite(TextPos caret, TextPos anchor);
+    // Lines first, first + stride, ... before end go through rewrite; nothing outside a rewrite.
+    void rewriteLines(int first, int stride, int end, const LineRewrite &rewrite);
+    Change endRewrite();
+    // Every line the command changed goes back as it was; no step is kept.
+    void cancelRewrite();
+    bool isRewriting() const { return m_rewrite.has_value(); }
 
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
@@ -112,8 +128,8 @@ private:
     std::size_t byteOffset(int line, int column) const;
     void invalidateFrom(int line) const;
     void ensureStarts() const;
-    void forget(const std::string &line);
-    void count(const std::string &line);
+    void forget(std::string_view line);
+    void count(std::string_view line);
     void recountWidths();
 
     Lines m_blocks{std::string()};
@@ -125,6 +141,10 @@ private:
     std::size_t m_historyBytes = 0; // of both stacks
     std::size_t m_budget = DefaultHistoryBudget;
     bool m_mergeTyping = false;
+    // The step of a rewrite under way, and which lines it has kept.
+    std::optional<Edit> m_rewrite;
+    std::vector<bool> m_rewritten;
+    int m_rewritePasses = 0;
 };
 
 } // namespace melvora

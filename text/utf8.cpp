@@ -88,6 +88,12 @@ std::size_t utf16Length(std::string_view utf8)
 
 std::size_t columnCount(std::string_view line)
 {
+    // ASCII without tabs, nearly every line of a sheet, is a cell a byte.
+    bool plain = true;
+    for (const char c : line)
+        plain &= static_cast<unsigned char>(c) < 0x80 && c != '\t';
+    if (plain)
+        return line.size();
     ColumnCounter counter(isValidUtf8(line));
     counter.add(line);
     return counter.column();

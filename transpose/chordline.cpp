@@ -82,14 +82,33 @@ constexpr std::array<std::string_view, 24> labelWords{{
     "interludio", "interlude", "outro",        "refrain",     "ending",     "riff",
 }};
 
+constexpr bool isIn(char c, std::string_view set)
+{
+    // The sets are a few characters: a library search per character costs more.
+    for (const char d : set) {
+        if (d == c)
+            return true;
+    }
+    return false;
+}
+
+// The first character of text that is not in `drop`, or '\0'.
+char firstKept(std::string_view text, std::string_view drop)
+{
+    for (const char c : text) {
+        if (!isIn(c, drop))
+            return c;
+    }
+    return '\0';
+}
+
 // Lower case without the characters in `drop`, in a small buffer; empty when it does not fit.
 class Folded {
 public:
     Folded(std::string_view text, std::string_view drop)
     {
         for (char c : text) {
-            // Called on every token of every line: a library search per byte costs more here.
-            if (std::any_of(drop.begin(), drop.end(), [c](char d) { return d == c; }))
+            if (isIn(c, drop))
                 continue;
             if (m_size == sizeof m_text) {
                 m_size = 0;
@@ -108,7 +127,12 @@ private:
 // "x2", "2x", "(2v)", "(2 volte)", "bis": how many times a line is played.
 bool isRepeatMark(std::string_view text)
 {
-    const Folded folded(text, "()[] .\t");
+    constexpr std::string_view ignored = "()[] .\t";
+    // Every mark starts with a digit, 'x' or a word's b, t or r: chords and lyrics end here.
+    const char start = lower(firstKept(text, ignored));
+    if (!isDigit(start) && !isIn(start, "xbtr"))
+        return false;
+    const Folded folded(text, ignored);
     std::string_view s = folded.view();
     if (s == "bis" || s == "tris" || s == "ripeti" || s == "rip" || s == "repeat" ||
         s == "repeattwice" || s == "twice")
@@ -131,6 +155,8 @@ bool isRepeatMark(std::string_view text)
 
 bool isNoChord(std::string_view text)
 {
+    if (lower(firstKept(text, ".()")) != 'n')
+        return false;
     return Folded(text, ".()").view() == "nc";
 }
 
@@ -193,11 +219,13 @@ std::optional<ChordToken> decoratedChord(std::string_view text)
 Token classifyToken(std::string_view text, bool first, bool afterLabel, bool afterChord)
 {
     Token token;
-    if (contains(dashes, text)) {
+    // Dashes and symbols all start with one of these; chords and words seldom do.
+    const bool marks = !text.empty() && isIn(text[0], "-|:/%.*>\xE2");
+    if (marks && contains(dashes, text)) {
         token.cls = TokenClass::Dash;
         return token;
     }
-    if (contains(symbols, text) || isRepeatMark(text)) {
+    if ((marks && contains(symbols, text)) || isRepeatMark(text)) {
         token.cls = TokenClass::Symbol;
         return token;
     }
@@ -355,7 +383,7 @@ LineShape lineShape(std::string_view line)
     while (i < line.size()) {
         if (!firstToken) {
             const std::string_view gap = line.substr(gapStart, i - gapStart);
-            wideGap = wideGap || gap.size() >= 2 || gap.find('\t') != std::string_view::npos;
+            wideGap = wideGap || gap.size() >= 2 || (gap.size() == 1 && gap[0] == '\t');
         }
         std::size_t end = i;
         while (end < line.size() && !isBlank(line[end]))

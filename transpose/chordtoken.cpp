@@ -96,9 +96,10 @@ int NoteName::pitch() const
 std::optional<NoteName> parseNoteName(std::string_view text)
 {
     NoteName note;
+    const char first = text.empty() ? '\0' : lower(text[0]);
     for (const ItalianNote &candidate : italianNotes) {
         const std::size_t n = candidate.name.size();
-        if (text.size() < n)
+        if (text.size() < n || candidate.name[0] != first)
             continue;
         bool same = true;
         for (std::size_t i = 0; i < n; ++i)
@@ -143,7 +144,7 @@ bool isChordSuffix(std::string_view text)
         }
         bool matched = false;
         for (std::string_view word : suffixWords) {
-            if (text.substr(i).starts_with(word)) {
+            if (word[0] == c && text.substr(i).starts_with(word)) {
                 if (word == "(")
                     ++depth;
                 else if (word == ")" && --depth < 0)

@@ -2,6 +2,7 @@
 #include "transpose/operations.h"
 
 #include "transpose/pass.h"
+#include "transpose/workline.h"
 
 #include <array>
 #include <memory>
@@ -57,6 +58,17 @@ void runPass(Lines &sheet, ChordOperation op)
 {
     ChainRunner &runner = runnerFor(op);
     chordLinePassInPlace(sheet, [&runner](std::string &line) { runner.run(line); });
+}
+
+ChordLinePass::ChordLinePass(ChordOperation op)
+    : m_op([&runner = runnerFor(op)](std::string &line) { runner.run(line); })
+{
+}
+
+const std::string &ChordLinePass::operator()(const std::string &line)
+{
+    passChordLine(line, m_op, m_scratch);
+    return WorkLine;
 }
 
 void rewriteChordLines(Lines &lines, ChordOperation op)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "transpose/chain.h"
+#include "transpose/pass.h"
 #include "text/lines.h"
 
 #include <string>
@@ -38,5 +39,17 @@ void runPass(Lines &sheet, ChordOperation op);
 
 // op on the chord lines of a part of a sheet, without the pass's pairing and trim.
 void rewriteChordLines(Lines &lines, ChordOperation op);
+
+// One pass's work on one chord line at a time, for a caller that keeps its lines itself.
+class ChordLinePass {
+public:
+    explicit ChordLinePass(ChordOperation op);
+    // The line's text after the pass; it lives in WorkLine until the next call.
+    const std::string &operator()(const std::string &line);
+
+private:
+    ChordOperationFn m_op;
+    PassScratch m_scratch;
+};
 
 } // namespace melvora

@@ -45,24 +45,35 @@ void chordLinePassInPlace(Lines &sheet, const ChordOperationFn &op)
     trimTrailingLines(sheet);
 }
 
+bool passKeepsLines(std::span<const std::string> sheet)
+{
+    // The last line is a lyric line then, which no pass rewrites.
+    return sheet.size() % 2 == 0 && (sheet.empty() || (sheet.back() != "" && sheet.back() != " "));
+}
+
+void passChordLine(std::string_view line, const ChordOperationFn &op, PassScratch &scratch)
+{
+    WorkLine.assign(line);
+    expandTabs(WorkLine);
+    // A section name before the chords ("Strofa 2:") is no chord: keep it out of reach.
+    const std::size_t label = leadingLabelLength(WorkLine);
+    if (label > 0) {
+        scratch.label.assign(WorkLine, 0, label);
+        WorkLine.erase(0, label);
+    }
+    WorkLine.append(EndMarker);
+    op(WorkLine);
+    removeEndMarker(WorkLine, scratch.marker);
+    if (label > 0)
+        WorkLine.insert(0, scratch.label);
+}
+
 void rewriteChordLines(Lines &sheet, const ChordOperationFn &op)
 {
-    std::string scratch;
+    PassScratch scratch;
     const std::size_t n = sheet.size();
     for (std::size_t i = 0; i < n; i += 2) {
-        WorkLine.assign(sheet[i]);
-        expandTabs(WorkLine);
-        // A section name before the chords ("Strofa 2:") is no chord: keep it out of reach.
-        const std::size_t label = leadingLabelLength(WorkLine);
-        if (label > 0) {
-            sheet[i].assign(WorkLine, 0, label);
-            WorkLine.erase(0, label);
-        }
-        WorkLine.append(EndMarker);
-        op(WorkLine);
-        removeEndMarker(WorkLine, scratch);
-        if (label > 0)
-            WorkLine.insert(0, sheet[i]);
+        passChordLine(sheet[i], op, scratch);
         sheet[i].assign(WorkLine);
     }
 }

@@ -4,7 +4,9 @@
 #include "text/lines.h"
 
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace melvora {
 
@@ -22,6 +24,19 @@ Lines chordLinePass(const Lines &sheet, const ChordOperationFn &op);
 
 // The same pass on sheet itself, so a large sheet is never held twice.
 void chordLinePassInPlace(Lines &sheet, const ChordOperationFn &op);
+
+// Whether a pass over sheet only rewrites its chord lines: no line paired on, none trimmed off.
+bool passKeepsLines(std::span<const std::string> sheet);
+
+// What one pass reuses from line to line.
+struct PassScratch {
+    std::string marker;
+    std::string label;
+};
+
+// The pass's work on one chord line: the new text is left in WorkLine and line is not touched,
+// so a caller keeping the lines where they stand copies only those that change.
+void passChordLine(std::string_view line, const ChordOperationFn &op, PassScratch &scratch);
 
 // The pass's work on the chord lines (0, 2, 4, ...) of lines alone: no pairing, no trim. A part of
 // a sheet that starts on a chord line and is far from its end comes out as the whole pass gives it.

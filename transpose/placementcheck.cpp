@@ -16,6 +16,53 @@ void PlacementCheck::linesReplaced(std::size_t first, std::size_t removed, std::
 {
     if (!m_known)
         return;
+    const std::size_t from = std::min(first, m_shapes.size());
+    const std::size_t gone = std::min(removed, m_shapes.size() - from);
+    const auto at = m_shapes.begin() + static_cast<std::ptrdiff_t>(from);
+    m_shapes.insert(m_shapes.erase(at, at + static_cast<std::ptrdiff_t>(gone)), added,
+                    UnknownShape);
+    noteEdit(first, removed, added);
+}
+
+void PlacementCheck::linesRewritten(std::span<const int> rows)
+{
+    if (!m_known || rows.empty())
+        return;
+    for (const int row : rows) {
+        if (row >= 0 && std::size_t(row) < m_shapes.size())
+            m_shapes[std::size_t(row)] = UnknownShape;
+    }
+    const std::size_t span = std::size_t(rows.back() - rows.front() + 1);
+    noteEdit(std::size_t(rows.front()), span, span);
+}
+
+LineShape PlacementCheck::shapeAt(const Lines &sheet, std::size_t index)
+{
+    std::uint8_t &shape = m_shapes[index];
+    if (shape == UnknownShape)
+        shape = static_cast<std::uint8_t>(lineShape(sheet[index]));
+    return static_cast<LineShape>(shape);
+}
+
+std::size_t PlacementCheck::firstMisplacedIn(const Lines &sheet, std::size_t from, std::size_t to)
+{
+    to = std::min(to, sheet.size());
+    if (from >= to)
+        return NoMisplacedLine;
+    LineShape above = from > 0 ? shapeAt(sheet, from - 1) : LineShape::Empty;
+    LineShape current = shapeAt(sheet, from);
+    for (std::size_t i = from; i < to; ++i) {
+        const LineShape below = i + 1 < sheet.size() ? shapeAt(sheet, i + 1) : LineShape::Empty;
+        if (!fitsPosition(kindOf(current, above, below), i))
+            return i;
+        above = current;
+        current = below;
+    }
+    return NoMisplacedLine;
+}
+
+void PlacementCheck::noteEdit(std::size_t first, std::size_t removed, std::size_t added)
+{
     m_several = m_pending;
     m_lowest = m_pending ? std::min(m_lowest, first) : first;
     m_edit = {first, removed, added};
@@ -24,8 +71,13 @@ void PlacementCheck::linesReplaced(std::size_t first, std::size_t removed, std::
 
 std::size_t PlacementCheck::firstMisplaced(const Lines &sheet)
 {
+    if (m_known && m_shapes.size() != sheet.size()) {
+        // Told of edits that do not add up to this sheet: judge it afresh.
+        m_known = false;
+    }
     if (!m_known) {
-        m_first = firstMisplacedLine(sheet);
+        m_shapes.assign(sheet.size(), UnknownShape);
+        m_first = firstMisplacedIn(sheet, 0, sheet.size());
         m_known = true;
         m_pending = false;
         return m_first;
@@ -42,19 +94,19 @@ std::size_t PlacementCheck::firstMisplaced(const Lines &sheet)
     if (m_first != NoMisplacedLine && m_first < lowest)
         return m_first;
     if (several) {
-        m_first = firstMisplacedLine(sheet, std::min(lowest, m_first));
+        m_first = firstMisplacedIn(sheet, std::min(lowest, m_first), sheet.size());
         return m_first;
     }
     const Edit edit = m_edit;
     const bool shifted = (edit.added + edit.removed) % 2 == 1;
     if (shifted) {
         // Every later line changed position: look on until a line does not fit.
-        m_first = firstMisplacedLine(sheet, lowest);
+        m_first = firstMisplacedIn(sheet, lowest, sheet.size());
         return m_first;
     }
     // The lines after the edit kept their parity and their neighbours but the first of them.
     const std::size_t windowEnd = edit.first + edit.added + 1;
-    const std::size_t found = firstMisplacedLineIn(sheet, lowest, windowEnd);
+    const std::size_t found = firstMisplacedIn(sheet, lowest, windowEnd);
     if (found != NoMisplacedLine) {
         m_first = found;
         return m_first;
@@ -67,7 +119,7 @@ std::size_t PlacementCheck::firstMisplaced(const Lines &sheet)
         m_first = m_first - edit.removed + edit.added;
         return m_first;
     }
-    m_first = firstMisplacedLine(sheet, windowEnd);
+    m_first = firstMisplacedIn(sheet, windowEnd, sheet.size());
     return m_first;
 }
 

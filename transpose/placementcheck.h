@@ -5,6 +5,9 @@
 #include "text/lines.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 namespace melvora {
 
@@ -18,12 +21,20 @@ public:
 
     // Lines [first, first + removed) of the sheet were replaced by `added` lines.
     void linesReplaced(std::size_t first, std::size_t removed, std::size_t added);
+    // The lines at rows, in order, were rewritten where they stand; the others kept their text.
+    void linesRewritten(std::span<const int> rows);
 
     // The index of the first line out of place, or NoMisplacedLine; sheet is the text after
     // every edit told so far.
     std::size_t firstMisplaced(const Lines &sheet);
 
 private:
+    void noteEdit(std::size_t first, std::size_t removed, std::size_t added);
+    // Each line's shape is kept until its text changes: after a chord command only the chord
+    // lines are looked at again.
+    LineShape shapeAt(const Lines &sheet, std::size_t index);
+    std::size_t firstMisplacedIn(const Lines &sheet, std::size_t from, std::size_t to);
+
     struct Edit {
         std::size_t first = 0;
         std::size_t removed = 0;
@@ -36,6 +47,8 @@ private:
     bool m_several = false;
     Edit m_edit;              // the one edit since the last answer
     std::size_t m_lowest = 0; // the first line any pending edit touched
+    static constexpr std::uint8_t UnknownShape = 0xFF;
+    std::vector<std::uint8_t> m_shapes; // while known
 };
 
 } // namespace melvora

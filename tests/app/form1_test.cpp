@@ -86,6 +86,9 @@ private slots:
     void printDialogShowsThePages();
     void caretOnAChordShowsItsDiagram();
     void pasteAndCommandsLeaveTheSheetUsable();
+    void chordCommandsGiveWhatTheEngineGives_data();
+    void chordCommandsGiveWhatTheEngineGives();
+    void chordCommandKeepsViewAndFollowsTheWarning();
 };
 
 // The colour at the right end of a line, where no text is drawn.
@@ -1198,6 +1201,89 @@ void Form1Test::pasteAndCommandsLeaveTheSheetUsable()
     // The chord lines are wider than the sheet: the horizontal bar still reaches their ends.
     QCOMPARE(form.RxRichEdit1->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QTRY_VERIFY(form.RxRichEdit1->horizontalScrollBar()->isVisible());
+}
+
+void Form1Test::chordCommandsGiveWhatTheEngineGives_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("sheet");
+    const QString pairs = u"Do    Lam/Mi\nla la\nSi7   Fa#\nper le strade\n"_s;
+    QTest::newRow("one pass on whole pairs") << "GradButton1"
+                                             << "up" << pairs;
+    QTest::newRow("two passes") << "GradButton20"
+                                << "tone-down" << pairs;
+    QTest::newRow("four passes, a line back as it was")
+        << "GradButton17"
+        << "tone-up-eng" << u"Am7   G\nla\nx y\nmi\nC\nsi\n"_s;
+    QTest::newRow("labels and tabs") << "GradButton12"
+                                     << "down" << u"Rit.:\tDo  Re\nla\n[Coda] Mi\nfine\n"_s;
+    QTest::newRow("odd count gets a lyric line") << "GradButton1"
+                                                 << "up" << u"Do\nla\nRe\n"_s;
+    QTest::newRow("no final break") << "GradButton1"
+                                    << "up" << u"Do\nla"_s;
+    QTest::newRow("blank last line trimmed") << "GradButton1"
+                                             << "up" << u"Do\nla\nRe\n \n"_s;
+    QTest::newRow("nothing to change") << "GradButton1"
+                                       << "up" << u"testo\nla\n"_s;
+}
+
+// The window rewrites a sheet of whole pairs where it stands and copies the others; either way
+// the text is the engine's, one step takes it back exactly and the caret stays.
+void Form1Test::chordCommandsGiveWhatTheEngineGives()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, command);
+    QFETCH(QString, sheet);
+    TForm1 form;
+    setSheet(form, sheet);
+    form.RxRichEdit1->setCaretPosition(form.RxRichEdit1->lineStartPosition(1) + 1);
+    Lines lines = splitLines(sheet.toStdString());
+    runSheetCommand(lines, sheetCommand(command.toStdString()));
+    const QString expected = QString::fromStdString(joinLines(lines));
+
+    form.findChild<GradButton *>(button)->click();
+    QCOMPARE(form.RxRichEdit1->toPlainText(), expected);
+    QCOMPARE(form.RxRichEdit1->caretPosition(), form.RxRichEdit1->lineStartPosition(1) + 1);
+    QVERIFY(form.Annulla->isEnabled());
+    form.Annulla->trigger();
+    QCOMPARE(form.RxRichEdit1->toPlainText(), sheet);
+    QVERIFY(!form.Annulla->isEnabled());
+    form.Ripristina->trigger();
+    QCOMPARE(form.RxRichEdit1->toPlainText(), expected);
+}
+
+void Form1Test::chordCommandKeepsViewAndFollowsTheWarning()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QString sheet;
+    for (int i = 0; i < 200; ++i)
+        sheet +=
+            i == 60 ? u"La la\nAndate per le strade\n"_s : u"Do      Sol\nAndate per le strade\n"_s;
+    setSheet(form, sheet);
+    const QString warning = u"Testo al posto degli accordi alla riga 121: F6 per allineare"_s;
+    QTRY_COMPARE(form.placementWarning()->caption(), warning);
+    QVERIFY(form.placementWarning()->isVisible());
+    SheetEditor *editor = form.RxRichEdit1;
+    editor->setCaretPosition(editor->lineStartPosition(150) + 4);
+    QScrollBar *bar = editor->verticalScrollBar();
+    bar->setValue(100);
+    const int widest = editor->horizontalScrollBar()->maximum();
+
+    // "La la" turns into chords a semitone up: the warning goes, and comes back with the undo.
+    form.GradButton1->click();
+    QCOMPARE(editor->line(120), u"La# La# "_s);
+    QCOMPARE(editor->line(0), u"Do#     Sol# "_s);
+    QTRY_VERIFY(form.placementWarning()->isHidden());
+    QCOMPARE(bar->value(), 100);
+    QCOMPARE(editor->caretPosition(), editor->lineStartPosition(150) + 4);
+    QVERIFY(editor->horizontalScrollBar()->maximum() >= widest);
+    form.Annulla->trigger();
+    QTRY_VERIFY(form.placementWarning()->isVisible());
+    QCOMPARE(form.placementWarning()->caption(), warning);
+    QCOMPARE(editor->toPlainText(), sheet);
 }
 
 QTEST_MAIN(Form1Test)

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -377,6 +378,12 @@ void HostileWindows::sheetSurvivesCommandsThatDoNotFit()
     text.clear();
 
     const auto underLimit = [](const std::function<void()> &command) {
+        // Space freed by earlier tests stays mapped and could hold what a chord command keeps for
+        // undo: take it first, so the limit below is all the room there is.
+        std::vector<std::unique_ptr<char[]>> ballast;
+        const rlim_t mapped = mappedBytes();
+        while (mappedBytes() == mapped)
+            ballast.push_back(std::make_unique_for_overwrite<char[]>(MiB));
         rlimit old{};
         ::getrlimit(RLIMIT_AS, &old);
         // Room for the small things a click needs, not for another copy of the sheet.

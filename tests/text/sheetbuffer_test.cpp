@@ -233,3 +233,115 @@ TEST(SheetBuffer, WidestLineFollowsEditsBothWays)
     buffer.assign({"a"}, {}, {});
     EXPECT_EQ(buffer.widestColumns(), 1);
 }
+
+namespace {
+
+// A pass as a chord command makes one: each line through a function of its text.
+SheetBuffer::LineRewrite rewriteBy(std::string (*change)(const std::string &))
+{
+    return [change, text = std::string()](const std::string &line) mutable -> const std::string & {
+        text = change(line);
+        return text;
+    };
+}
+
+std::string sharpened(const std::string &line)
+{
+    return line.starts_with("Do") ? "Do#" + line.substr(2) : line;
+}
+
+std::string flattened(const std::string &line)
+{
+    return line.starts_with("Do#") ? "Do" + line.substr(3) : line;
+}
+
+} // namespace
+
+TEST(SheetBuffer, RewriteInPlaceKeepsOnlyChangedLines)
+{
+    Lines sheet;
+    for (int i = 0; i < 2000; ++i)
+        sheet.push_back(i % 2 == 0 ? (i % 20 == 0 ? "Do        Re" : "Mi        Fa") : "la la la");
+    sheet.emplace_back();
+    SheetBuffer buffer;
+    buffer.reset(sheet);
+    const int widest = buffer.widestColumns();
+    buffer.beginRewrite({15, 30}, {14, 2});
+    buffer.rewriteLines(0, 2, 2000, rewriteBy(sharpened));
+    const SheetBuffer::Change change = buffer.endRewrite();
+    EXPECT_EQ(change.first, 0);
+    EXPECT_EQ(change.removed, 1981);
+    EXPECT_EQ(change.added, 1981);
+    ASSERT_EQ(change.rows.size(), 100u);
+    EXPECT_EQ(change.rows[1], 20);
+    // The caret keeps its line, within the line's new length; the selection goes.
+    EXPECT_EQ(change.caret, (TextPos{15, 8}));
+    EXPECT_EQ(change.anchor, change.caret);
+    EXPECT_EQ(buffer.block(20), "Do#        Re");
+    EXPECT_EQ(buffer.block(22), "Mi        Fa");
+    EXPECT_EQ(buffer.widestColumns(), widest + 1);
+    EXPECT_EQ(buffer.undoSteps(), 1);
+    // A hundred short lines and a step's bookkeeping, not two thousand lines.
+    EXPECT_LT(buffer.historyBytes(), 3000u);
+    EXPECT_EQ(buffer.positionOf({2, 0}), 23);
+
+    SheetBuffer::Change undone;
+    ASSERT_TRUE(buffer.undo(undone));
+    EXPECT_EQ(buffer.blocks(), sheet);
+    EXPECT_EQ(undone.caret, (TextPos{15, 8}));
+    EXPECT_EQ(undone.anchor, (TextPos{14, 2}));
+    // Undo tells the same lines, so the editor and the placement check look only at them.
+    EXPECT_EQ(undone.rows, change.rows);
+    EXPECT_EQ(buffer.widestColumns(), widest);
+    EXPECT_EQ(buffer.positionOf({2, 0}), 22);
+    ASSERT_TRUE(buffer.redo(undone));
+    EXPECT_EQ(buffer.block(0), "Do#        Re");
+}
+
+TEST(SheetBuffer, RewriteOfSeveralPassesIsOneStepOfTheLinesLeftChanged)
+{
+    SheetBuffer buffer = bufferOf("Do\nla\nRe\nmi\nDo#\nsol\n");
+    const Lines before = buffer.blocks();
+    buffer.beginRewrite({}, {});
+    // "Do" up and back again is no change; "Do#" goes down, then stays.
+    buffer.rewriteLines(0, 2, 6, rewriteBy(sharpened));
+    buffer.rewriteLines(0, 2, 6, rewriteBy(flattened));
+    buffer.rewriteLines(0, 2, 6, rewriteBy(flattened));
+    const SheetBuffer::Change change = buffer.endRewrite();
+    EXPECT_EQ(buffer.text(), "Do\nla\nRe\nmi\nDo\nsol\n");
+    EXPECT_EQ(change.rows, std::vector<int>{4});
+    EXPECT_EQ(change.first, 4);
+    EXPECT_EQ(change.removed, 1);
+    SheetBuffer::Change undone;
+    ASSERT_TRUE(buffer.undo(undone));
+    EXPECT_EQ(buffer.blocks(), before);
+
+    // A pass that changes nothing is still a step, as a command that changed nothing is.
+    buffer.beginRewrite({}, {});
+    buffer.rewriteLines(1, 2, 6, rewriteBy(sharpened));
+    EXPECT_TRUE(buffer.endRewrite().rows.empty());
+    EXPECT_TRUE(buffer.canUndo());
+    EXPECT_FALSE(buffer.canRedo());
+}
+
+TEST(SheetBuffer, CancelledRewritePutsEveryLineBack)
+{
+    SheetBuffer buffer = bufferOf("Do Re\nla\nDo\nmi\nSol\n");
+    typeAt(buffer, 1, "!");
+    const Lines before = buffer.blocks();
+    const int widest = buffer.widestColumns();
+    buffer.beginRewrite({}, {});
+    buffer.rewriteLines(0, 2, 5, rewriteBy(sharpened));
+    buffer.rewriteLines(0, 1, 5, [](const std::string &) -> const std::string & {
+        static const std::string longer(50, 'x');
+        return longer;
+    });
+    buffer.cancelRewrite();
+    EXPECT_FALSE(buffer.isRewriting());
+    EXPECT_EQ(buffer.blocks(), before);
+    EXPECT_EQ(buffer.widestColumns(), widest);
+    EXPECT_EQ(buffer.undoSteps(), 1);
+    SheetBuffer::Change undone;
+    ASSERT_TRUE(buffer.undo(undone));
+    EXPECT_EQ(buffer.text(), "Do Re\nla\nDo\nmi\nSol\n");
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 using namespace melvora;
 
@@ -37,6 +38,43 @@ TEST(PlacementCheck, FollowsEditsAsAWholeLookWould)
                          replacement.end());
             check.linesReplaced(first, removed, added);
             // Now and then two edits come before the next look.
+            if (random() % 4 != 0) {
+                ASSERT_EQ(check.firstMisplaced(sheet), firstMisplacedLine(sheet))
+                    << "round " << round << " step " << step;
+            }
+        }
+        ASSERT_EQ(check.firstMisplaced(sheet), firstMisplacedLine(sheet));
+    }
+}
+
+// Chord commands rewrite lines where they stand and tell only which ones changed; typing and
+// pasting go on around them.
+TEST(PlacementCheck, FollowsLinesRewrittenInPlaceAsAWholeLookWould)
+{
+    const char *const pieces[] = {"Do    Sol", "Re  La", "la mi", "RIT:",    "canta", "do re mi",
+                                  "[Re]Ah",    "",       " ",     "E la la", "Sol",   "Andate per"};
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round) {
+        Lines sheet;
+        for (int i = 0; i < 16; ++i)
+            sheet.push_back(i % 2 == 0 ? "Do    Sol" : "Andate per le strade");
+        PlacementCheck check;
+        ASSERT_EQ(check.firstMisplaced(sheet), NoMisplacedLine);
+        for (int step = 0; step < 20; ++step) {
+            if (random() % 3 == 0) {
+                const std::size_t at = random() % sheet.size();
+                sheet[at] = pieces[random() % std::size(pieces)];
+                check.linesReplaced(at, 1, 1);
+            } else {
+                std::vector<int> rows;
+                for (std::size_t i = random() % 2; i < sheet.size(); i += 1 + random() % 3) {
+                    if (random() % 2 == 0)
+                        continue;
+                    sheet[i] = pieces[random() % std::size(pieces)];
+                    rows.push_back(static_cast<int>(i));
+                }
+                check.linesRewritten(rows);
+            }
             if (random() % 4 != 0) {
                 ASSERT_EQ(check.firstMisplaced(sheet), firstMisplacedLine(sheet))
                     << "round " << round << " step " << step;
