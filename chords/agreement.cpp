@@ -175,7 +175,7 @@ std::string_view agreementNameFor(std::string_view text)
         const std::string_view after = rest.substr(slash + 1);
         const std::optional<Note> note = leadingNote(after);
         if (note && note->length == after.size()) {
-            bass = "/" + std::string(flatRoots[note->pitch]);
+            bass.assign(1, '/').append(flatRoots[note->pitch]);
             rest = rest.substr(0, slash);
         }
     }

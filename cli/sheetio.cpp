@@ -286,7 +286,13 @@ std::string hiddenTempName(const fs::path &folder, const std::string &name)
     while (keep > 0 && keep < name.size() &&
            (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
         --keep;
-    return "." + name.substr(0, keep) + ".XXXXXX";
+    // Appended piece by piece: gcc 12 at -O3 warns falsely on the operator+ form.
+    std::string hidden;
+    hidden.reserve(keep + 8);
+    hidden += '.';
+    hidden.append(name, 0, keep);
+    hidden += ".XXXXXX";
+    return hidden;
 }
 
 // Into the file itself: its other names, owner and group stay. The space is claimed first where
