@@ -10,6 +10,14 @@ using namespace melvora;
 
 namespace {
 
+Lines fittingSheet(int lines)
+{
+    Lines sheet;
+    for (int i = 0; i < lines; ++i)
+        sheet.push_back(i % 2 == 0 ? "Do    Sol" : "Andate per le strade");
+    return sheet;
+}
+
 // Edits as an editor makes them: lines typed into, split, joined, pasted and deleted; after
 // each one the kept answer must be what a look at the whole sheet gives.
 TEST(PlacementCheck, FollowsEditsAsAWholeLookWould)
@@ -20,9 +28,7 @@ TEST(PlacementCheck, FollowsEditsAsAWholeLookWould)
                                   " "};
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
-        Lines sheet;
-        for (int i = 0; i < 12; ++i)
-            sheet.push_back(i % 2 == 0 ? "Do    Sol" : "Andate per le strade");
+        Lines sheet = fittingSheet(12);
         PlacementCheck check;
         ASSERT_EQ(check.firstMisplaced(sheet), NoMisplacedLine);
         for (int step = 0; step < 30; ++step) {
@@ -55,9 +61,7 @@ TEST(PlacementCheck, FollowsLinesRewrittenInPlaceAsAWholeLookWould)
                                   "[Re]Ah",    "",       " ",     "E la la", "Sol",   "Andate per"};
     std::mt19937 random(5);
     for (int round = 0; round < 200; ++round) {
-        Lines sheet;
-        for (int i = 0; i < 16; ++i)
-            sheet.push_back(i % 2 == 0 ? "Do    Sol" : "Andate per le strade");
+        Lines sheet = fittingSheet(16);
         PlacementCheck check;
         ASSERT_EQ(check.firstMisplaced(sheet), NoMisplacedLine);
         for (int step = 0; step < 20; ++step) {
