@@ -314,7 +314,7 @@ SheetBuffer::Change SheetBuffer::assign(Lines blocks, TextPos caret, TextPos anc
 
 void SheetBuffer::beginRewrite(TextPos caret, TextPos anchor)
 {
-    m_rewrite.emplace();
+    m_rewrite = Edit{};
     m_rewrite->sparse = true;
     m_rewrite->caretBefore = caret;
     m_rewrite->anchorBefore = anchor;
