@@ -4,9 +4,9 @@
 
 #include "files/autosave.h"
 #include "files/chordpro.h"
-#include "platform/messages.h"
-#include "platform/resizerpanel.h"
-#include "platform/sheeteditor.h"
+#include "widgets/messages.h"
+#include "widgets/resizerpanel.h"
+#include "widgets/sheeteditor.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "catalogue/cataloguefile.h"
 #include "catalogue/ui/form4.h"
 #include "catalogue/linereader.h"
-#include "platform/sheeteditor.h"
+#include "widgets/sheeteditor.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,10 +3,10 @@
 // The window is shown, and a command's time runs from the click until its new text is painted:
 // wall time, since on xcb part of the painting is the display server's.
 #include "app/form1.h"
-#include "platform/gradbutton.h"
+#include "widgets/gradbutton.h"
 #include "transpose/operations.h"
 #include "transpose/sheetcommands.h"
-#include "platform/sheeteditor.h"
+#include "widgets/sheeteditor.h"
 #include "bench/sheetgen.h"
 
 #include <QApplication>

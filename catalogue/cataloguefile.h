@@ -2,7 +2,7 @@
 #pragma once
 
 #include "catalogue/catalogueerror.h"
-#include "catalogue/encoding.h"
+#include "text/encoding.h"
 #include "catalogue/linereader.h"
 #include "catalogue/textfunctions.h"
 

@@ -3,7 +3,7 @@
 
 #include "files/fdio.h"
 
-#include "catalogue/encoding.h"
+#include "text/encoding.h"
 #include "text/utf8.h"
 
 #include <cerrno>

@@ -5,7 +5,7 @@
 #include "fuzz/reference.h"
 
 #include "catalogue/cataloguefile.h"
-#include "catalogue/encoding.h"
+#include "text/encoding.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,10 +6,10 @@
 #include "catalogue/cataloguefile.h"
 #include "catalogue/cataloguefolder.h"
 #include "catalogue/errorplace.h"
-#include "platform/fixedfont.h"
-#include "platform/messages.h"
-#include "platform/resizerpanel.h"
-#include "platform/sheeteditor.h"
+#include "widgets/fixedfont.h"
+#include "widgets/messages.h"
+#include "widgets/resizerpanel.h"
+#include "widgets/sheeteditor.h"
 
 #include <QCollator>
 #include <QComboBox>

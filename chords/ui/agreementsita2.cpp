@@ -2,7 +2,7 @@
 #include "chords/ui/agreementsita2.h"
 
 #include "chords/agreement.h"
-#include "platform/lazylineedit.h"
+#include "widgets/lazylineedit.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

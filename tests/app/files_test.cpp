@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form1.h"
-#include "platform/messages.h"
-#include "platform/sheeteditor.h"
+#include "widgets/messages.h"
+#include "widgets/sheeteditor.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fixedfont.h"
-#include "platform/lazylineedit.h"
+#include "widgets/fixedfont.h"
+#include "widgets/lazylineedit.h"
 
 #include <QFontInfo>
 #include <QTest>

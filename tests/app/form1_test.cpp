@@ -2,9 +2,9 @@
 #include "app/form1.h"
 #include "chords/agreement.h"
 #include "chords/ui/agreementsita2.h"
-#include "platform/gradbutton.h"
-#include "platform/resizerpanel.h"
-#include "platform/sheeteditor.h"
+#include "widgets/gradbutton.h"
+#include "widgets/resizerpanel.h"
+#include "widgets/sheeteditor.h"
 #include "transpose/sheetcommands.h"
 
 #include <QAbstractItemView>

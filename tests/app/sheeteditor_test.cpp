@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/linebreakcases.h"
-#include "platform/sheeteditor.h"
+#include "widgets/sheeteditor.h"
 
 #include <QAccessible>
 #include <QApplication>

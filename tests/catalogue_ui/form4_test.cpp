@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/catalogue_ui/catalogueui_fixture.h"
 #include "catalogue/ui/form4.h"
-#include "platform/messages.h"
-#include "platform/resizerpanel.h"
-#include "platform/sheeteditor.h"
+#include "widgets/messages.h"
+#include "widgets/resizerpanel.h"
+#include "widgets/sheeteditor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

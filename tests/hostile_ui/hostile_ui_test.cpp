@@ -4,10 +4,10 @@
 #include "catalogue/cataloguefile.h"
 #include "app/form1.h"
 #include "catalogue/ui/form4.h"
-#include "platform/gradbutton.h"
-#include "platform/messages.h"
+#include "widgets/gradbutton.h"
+#include "widgets/messages.h"
 #include "transpose/operations.h"
-#include "platform/sheeteditor.h"
+#include "widgets/sheeteditor.h"
 
 #include <QApplication>
 #include <QClipboard>

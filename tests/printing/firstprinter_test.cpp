@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form1.h"
-#include "platform/messages.h"
+#include "widgets/messages.h"
 #include "tests/printing/printedtext.h"
-#include "platform/sheeteditor.h"
+#include "widgets/sheeteditor.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fixedfont.h"
+#include "widgets/fixedfont.h"
 #include "tests/printing/printedtext.h"
-#include "platform/printing.h"
+#include "widgets/printing.h"
 
 #include <QPrinter>
 #include <QStandardPaths>

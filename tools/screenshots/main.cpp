@@ -4,8 +4,8 @@
 #include "chords/ui/agreementsita2.h"
 #include "app/form1.h"
 #include "catalogue/ui/form4.h"
-#include "platform/gradbutton.h"
-#include "platform/sheeteditor.h"
+#include "widgets/gradbutton.h"
+#include "widgets/sheeteditor.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/sheeteditor.h"
+#include "widgets/sheeteditor.h"
 
-#include "platform/fixedfont.h"
+#include "widgets/fixedfont.h"
 #include "text/utf8.h"
 
 #include <QAccessible>

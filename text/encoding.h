@@ -7,8 +7,8 @@
 
 namespace melvora {
 
-// Catalogue files may be written in cp1252 or in UTF-8; the scans compare raw bytes and these
-// helpers only serve display and input.
+// Sheets and catalogues may be written in cp1252 or in UTF-8; the engine and the scans compare
+// raw bytes and these helpers serve display, input and saving.
 
 // Valid UTF-8 stays as it is; anything else is read as cp1252.
 std::string toUtf8(std::string_view text);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/printing.h"
+#include "widgets/printing.h"
 
-#include "platform/sheeteditor.h"
+#include "widgets/sheeteditor.h"
 #include "text/utf8.h"
 
 #include <QFontMetricsF>

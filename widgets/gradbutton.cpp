@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/gradbutton.h"
+#include "widgets/gradbutton.h"
 
-#include "platform/fixedfont.h"
+#include "widgets/fixedfont.h"
 
 #include <QAccessibleWidget>
 #include <QFontInfo>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "catalogue/encoding.h"
+#include "text/encoding.h"
 #include "text/utf8.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/messages.h"
+#include "widgets/messages.h"
 
 #include "text/utf8.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fixedfont.h"
+#include "widgets/fixedfont.h"
 
 #include <QFontDatabase>
 #include <QStringList>

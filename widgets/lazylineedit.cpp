@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/lazylineedit.h"
+#include "widgets/lazylineedit.h"
 
 #include <QEvent>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/resizerpanel.h"
+#include "widgets/resizerpanel.h"
 
-#include "platform/sheeteditor.h"
+#include "widgets/sheeteditor.h"
 
 #include <algorithm>
 #include <cmath>
