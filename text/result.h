@@ -8,10 +8,20 @@
 
 namespace melvora {
 
-// Why an operation failed, in the words the user reads (Italian) and where: the file, the line of
-// a catalogue, the printer. systemError keeps errno when the system refused, for callers that
-// tell "no such file" from "no room left".
+// What kind of failure, for callers that answer each in their own words (melvora-cli in English).
+enum class ErrorKind {
+    System,     // systemError says what the system refused
+    NotRegular, // a folder, a device, a pipe where a file was wanted
+    NotText,    // NUL bytes: a program, a picture, a UTF-16 text
+    TooLarge,   // beyond the limit the reader keeps
+    Malformed,  // the bytes are there but do not read as the format wants
+    Other,
+};
+
+// Why an operation failed: message in the words the window shows (Italian), place where (the file,
+// the line of a catalogue, the printer), and errno when the system refused.
 struct Error {
+    ErrorKind kind = ErrorKind::Other;
     std::string message;
     std::string place;
     int systemError = 0;
