@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form1.h"
 
+#include "app/placementwarning.h"
+
 #include "catalogue/ui/form4.h"
 #include "chords/agreement.h"
 #include "chords/ui/agreementsita2.h"
+#include "transpose/chordline.h"
+#include "transpose/operations.h"
+#include "transpose/pass.h"
+#include "transpose/sheetcommands.h"
+#include "transpose/workline.h"
 #include "widgets/fixedfont.h"
 #include "widgets/gradbutton.h"
 #include "widgets/lazylineedit.h"
@@ -11,11 +18,6 @@
 #include "widgets/printing.h"
 #include "widgets/resizerpanel.h"
 #include "widgets/sheeteditor.h"
-#include "transpose/chordline.h"
-#include "transpose/operations.h"
-#include "transpose/pass.h"
-#include "transpose/sheetcommands.h"
-#include "transpose/workline.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,6 +67,97 @@ constexpr int DiagramGap = 2;
 const QRect SheetGeometry(4, 4, 375, 250);
 const QRect SheetGeometryWithWarning(4, 4, 375, 231);
 const QRect WarningGeometry(4, 236, 375, 18);
+
+QString caption(CommandId command)
+{
+    const std::string_view text = commandCaption(command);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A new chord command is one row of the engine's table and one row here.
+struct CommandButton {
+    GradButton *TForm1::*button;
+    const char *name;
+    CommandId command;
+    QColor face;
+    QRect geometry;
+    void (TForm1::*handler)();
+};
+
+const CommandButton commandButtons[] = {
+    {&TForm1::GradButton1,
+     "GradButton1",
+     CommandId::Up,
+     Teal,
+     {4, 258, 92, 20},
+     &TForm1::GradButton1Click},
+    {&TForm1::GradButton12,
+     "GradButton12",
+     CommandId::Down,
+     Teal,
+     {98, 258, 92, 20},
+     &TForm1::GradButton12Click},
+    {&TForm1::GradButton19,
+     "GradButton19",
+     CommandId::ToneUp,
+     Teal,
+     {192, 258, 92, 20},
+     &TForm1::GradButton19Click},
+    {&TForm1::GradButton20,
+     "GradButton20",
+     CommandId::ToneDown,
+     Teal,
+     {286, 258, 92, 20},
+     &TForm1::GradButton20Click},
+    {&TForm1::GradButton3,
+     "GradButton3",
+     CommandId::EnglishToItalian,
+     Grey,
+     {4, 280, 92, 20},
+     &TForm1::GradButton3Click},
+    {&TForm1::GradButton11,
+     "GradButton11",
+     CommandId::ItalianToEnglish,
+     Grey,
+     {98, 280, 92, 20},
+     &TForm1::GradButton11Click},
+    {&TForm1::GradButton17,
+     "GradButton17",
+     CommandId::ToneUpEnglish,
+     Grey,
+     {192, 280, 92, 20},
+     &TForm1::GradButton17Click},
+    {&TForm1::GradButton18,
+     "GradButton18",
+     CommandId::ToneDownEnglish,
+     Grey,
+     {286, 280, 92, 20},
+     &TForm1::GradButton18Click},
+    {&TForm1::GradButton22,
+     "GradButton22",
+     CommandId::MinorToDash,
+     SeaGreen,
+     {4, 302, 92, 20},
+     &TForm1::GradButton22Click},
+    {&TForm1::GradButton23,
+     "GradButton23",
+     CommandId::DashToMinor,
+     SeaGreen,
+     {98, 302, 92, 20},
+     &TForm1::GradButton23Click},
+    {&TForm1::GradButton24,
+     "GradButton24",
+     CommandId::FlatToSharp,
+     SeaGreen,
+     {192, 302, 92, 20},
+     &TForm1::GradButton24Click},
+    {&TForm1::GradButton25,
+     "GradButton25",
+     CommandId::SharpToFlat,
+     SeaGreen,
+     {286, 302, 92, 20},
+     &TForm1::GradButton25Click},
+};
 
 } // namespace
 } // namespace melvora
@@ -131,20 +224,12 @@ void TForm1::buildControls()
         b->setFont(courierFont(fontPixels));
         panel->addControl(b, geometry);
     };
-    button(GradButton1, "GradButton1", QStringLiteral("+ 1 SEMITONO"), Teal, {4, 258, 92, 20});
-    button(GradButton12, "GradButton12", QStringLiteral("- 1 SEMITONO"), Teal, {98, 258, 92, 20});
-    button(GradButton19, "GradButton19", QStringLiteral("+ 1 TONO"), Teal, {192, 258, 92, 20});
-    button(GradButton20, "GradButton20", QStringLiteral("- 1 TONO"), Teal, {286, 258, 92, 20});
-    button(GradButton3, "GradButton3", QStringLiteral("ING --> ITA"), Grey, {4, 280, 92, 20});
-    button(GradButton11, "GradButton11", QStringLiteral("ITA --> ING"), Grey, {98, 280, 92, 20});
-    button(GradButton17, "GradButton17", QStringLiteral("+ 1 TONO (ING)"), Grey,
-           {192, 280, 92, 20});
-    button(GradButton18, "GradButton18", QStringLiteral("- 1 TONO (ING)"), Grey,
-           {286, 280, 92, 20});
-    button(GradButton22, "GradButton22", QStringLiteral("m --> -"), SeaGreen, {4, 302, 92, 20});
-    button(GradButton23, "GradButton23", QStringLiteral("- --> m"), SeaGreen, {98, 302, 92, 20});
-    button(GradButton24, "GradButton24", QStringLiteral("b --> #"), SeaGreen, {192, 302, 92, 20});
-    button(GradButton25, "GradButton25", QStringLiteral("# --> b"), SeaGreen, {286, 302, 92, 20});
+    // The chord buttons: caption and command come from the engine's table.
+    for (const CommandButton &c : commandButtons) {
+        button(this->*c.button, c.name, caption(c.command), c.face, c.geometry);
+        connect(this->*c.button, &GradButton::clicked, this, c.handler);
+        connect(this->*c.button, &GradButton::clicked, this, &TForm1::returnFocusToSheet);
+    }
     button(GradButton4, "GradButton4", QStringLiteral("CANTI CON ACCORDI"), Green,
            {4, 325, 280, 22});
     button(GradButton2, "GradButton2", QStringLiteral("ESCI"), Teal, {286, 325, 92, 22});
@@ -242,19 +327,7 @@ void TForm1::buildControls()
     Accordi->setFont(courierFont(13));
     Accordi->setGeometry(272, 104, 154, 185);
 
-    connect(GradButton1, &GradButton::clicked, this, &TForm1::GradButton1Click);
-    connect(GradButton12, &GradButton::clicked, this, &TForm1::GradButton12Click);
-    connect(GradButton19, &GradButton::clicked, this, &TForm1::GradButton19Click);
-    connect(GradButton20, &GradButton::clicked, this, &TForm1::GradButton20Click);
     connect(GradButton2, &GradButton::clicked, this, &TForm1::GradButton2Click);
-    connect(GradButton3, &GradButton::clicked, this, &TForm1::GradButton3Click);
-    connect(GradButton11, &GradButton::clicked, this, &TForm1::GradButton11Click);
-    connect(GradButton17, &GradButton::clicked, this, &TForm1::GradButton17Click);
-    connect(GradButton18, &GradButton::clicked, this, &TForm1::GradButton18Click);
-    connect(GradButton22, &GradButton::clicked, this, &TForm1::GradButton22Click);
-    connect(GradButton23, &GradButton::clicked, this, &TForm1::GradButton23Click);
-    connect(GradButton24, &GradButton::clicked, this, &TForm1::GradButton24Click);
-    connect(GradButton25, &GradButton::clicked, this, &TForm1::GradButton25Click);
     connect(GradButton4, &GradButton::clicked, this, &TForm1::GradButton4Click);
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
     connect(CheckBox2, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
@@ -273,21 +346,12 @@ void TForm1::buildControls()
         }
         ComboBox1Change();
     });
-    for (GradButton *b :
-         {GradButton1, GradButton12, GradButton19, GradButton20, GradButton3, GradButton11,
-          GradButton17, GradButton18, GradButton22, GradButton23, GradButton24, GradButton25})
-        connect(b, &GradButton::clicked, this, &TForm1::returnFocusToSheet);
     connect(RxRichEdit1, &SheetEditor::changed, this, &TForm1::RxRichEdit1Change);
-    connect(RxRichEdit1, &SheetEditor::linesReplaced, this,
-            [this](int first, int removed, int added) {
-                const std::vector<int> &rows = RxRichEdit1->changedLines();
-                if (rows.empty())
-                    m_placement.linesReplaced(std::size_t(first), std::size_t(removed),
-                                              std::size_t(added));
-                else
-                    m_placement.linesRewritten(rows);
-                schedulePlacementWarning();
-            });
+    m_placement = new PlacementWarning(RxRichEdit1, m_placementWarning, this);
+    connect(m_placement, &PlacementWarning::shownChanged, this, [this](bool shown) {
+        NoBDEResizerPanel1->setDesignGeometry(RxRichEdit1,
+                                              shown ? SheetGeometryWithWarning : SheetGeometry);
+    });
     connect(m_placementWarning, &GradButton::clicked, this, &TForm1::alignSheet);
     connect(RxRichEdit1, &SheetEditor::mouseDown, this, &TForm1::RxRichEdit1MouseDown);
     connect(RxRichEdit1, &SheetEditor::keyReleased, this, &TForm1::RxRichEdit1KeyUp);
@@ -342,8 +406,8 @@ void TForm1::buildPopupMenu()
     };
     item(Copiainmemoria1, "Copiainmemoria1", QStringLiteral("Copia in memoria"), Qt::Key_F3,
          &TForm1::Copiainmemoria1Click);
-    item(Ricavailtesto1, "Ricavailtesto1", QStringLiteral("Copia in memoria solo il testo"),
-         Qt::Key_F4, &TForm1::Ricavailtesto1Click);
+    item(Ricavailtesto1, "Ricavailtesto1", caption(CommandId::Lyrics), Qt::Key_F4,
+         &TForm1::Ricavailtesto1Click);
     item(Stampa1, "Stampa1", QStringLiteral("Stampa"), Qt::Key_F7, &TForm1::Stampa1Click);
     item(Stampasoloiltesto1, "Stampasoloiltesto1", QStringLiteral("Stampa solo il testo"),
          Qt::Key_F8, &TForm1::Stampasoloiltesto1Click);
@@ -354,9 +418,9 @@ void TForm1::buildPopupMenu()
     item(Pulisci1, "Pulisci1", QStringLiteral("Pulisci"), Qt::Key_F5, &TForm1::Pulisci1Click);
     item(Font2, "Font2", QStringLiteral("Font +"), Qt::Key_F9, &TForm1::Font2Click);
     item(Font1, "Font1", QStringLiteral("Font -"), Qt::Key_F10, &TForm1::Font1Click);
-    item(Invertilerighe1, "Invertilerighe1", QStringLiteral("Inverti le righe"), {},
+    item(Invertilerighe1, "Invertilerighe1", caption(CommandId::SwapPairs), {},
          &TForm1::Invertilerighe1Click);
-    item(Eliminalerighevuote1, "Eliminalerighevuote1", QStringLiteral("Elimina le righe vuote"), {},
+    item(Eliminalerighevuote1, "Eliminalerighevuote1", caption(CommandId::DropEmpty), {},
          &TForm1::Eliminalerighevuote1Click);
     item(Eliminalultimarigasevuota1, "Eliminalultimarigasevuota1",
          QStringLiteral("Elimina l'ultima riga se vuota"), {},
@@ -364,7 +428,7 @@ void TForm1::buildPopupMenu()
 
     // Every command that rewrites the sheet is one step of the editor's history.
     PopupMenu1->addSeparator();
-    m_alignAction = PopupMenu1->addAction(QStringLiteral("Allinea accordi e testo"));
+    m_alignAction = PopupMenu1->addAction(caption(CommandId::Align));
     m_alignAction->setObjectName(QStringLiteral("alignAction"));
     m_alignAction->setShortcut(Qt::Key_F6);
     m_alignAction->setShortcutContext(Qt::WindowShortcut);
@@ -596,62 +660,62 @@ void TForm1::Button2Click()
 
 void TForm1::GradButton1Click()
 {
-    runCommand(sheetCommand("up"));
+    runCommand(sheetCommand(CommandId::Up));
 }
 
 void TForm1::GradButton12Click()
 {
-    runCommand(sheetCommand("down"));
+    runCommand(sheetCommand(CommandId::Down));
 }
 
 void TForm1::GradButton3Click()
 {
-    runCommand(sheetCommand("eng-ita"));
+    runCommand(sheetCommand(CommandId::EnglishToItalian));
 }
 
 void TForm1::GradButton11Click()
 {
-    runCommand(sheetCommand("ita-eng"));
+    runCommand(sheetCommand(CommandId::ItalianToEnglish));
 }
 
 void TForm1::GradButton22Click()
 {
-    runCommand(sheetCommand("m-dash"));
+    runCommand(sheetCommand(CommandId::MinorToDash));
 }
 
 void TForm1::GradButton23Click()
 {
-    runCommand(sheetCommand("dash-m"));
+    runCommand(sheetCommand(CommandId::DashToMinor));
 }
 
 void TForm1::GradButton24Click()
 {
-    runCommand(sheetCommand("flat-sharp"));
+    runCommand(sheetCommand(CommandId::FlatToSharp));
 }
 
 void TForm1::GradButton25Click()
 {
-    runCommand(sheetCommand("sharp-flat"));
+    runCommand(sheetCommand(CommandId::SharpToFlat));
 }
 
 void TForm1::GradButton19Click()
 {
-    runCommand(sheetCommand("tone-up"));
+    runCommand(sheetCommand(CommandId::ToneUp));
 }
 
 void TForm1::GradButton20Click()
 {
-    runCommand(sheetCommand("tone-down"));
+    runCommand(sheetCommand(CommandId::ToneDown));
 }
 
 void TForm1::GradButton17Click()
 {
-    runCommand(sheetCommand("tone-up-eng"));
+    runCommand(sheetCommand(CommandId::ToneUpEnglish));
 }
 
 void TForm1::GradButton18Click()
 {
-    runCommand(sheetCommand("tone-down-eng"));
+    runCommand(sheetCommand(CommandId::ToneDownEnglish));
 }
 
 void TForm1::GradButton4Click()
@@ -829,12 +893,12 @@ void TForm1::Font1Click()
 
 void TForm1::Invertilerighe1Click()
 {
-    runCommand(sheetCommand("swap"));
+    runCommand(sheetCommand(CommandId::SwapPairs));
 }
 
 void TForm1::Eliminalerighevuote1Click()
 {
-    runCommand(sheetCommand("drop-empty"));
+    runCommand(sheetCommand(CommandId::DropEmpty));
 }
 
 void TForm1::Eliminalultimarigasevuota1Click()
@@ -849,54 +913,12 @@ void TForm1::alignSheet()
     // Told on the sheet as it stands: a copy might not fit.
     if (firstMisplacedLine(RxRichEdit1->blocks()) == NoMisplacedLine)
         return;
-    runCommand(sheetCommand("align"));
-}
-
-void TForm1::schedulePlacementWarning()
-{
-    // Once per turn of the event loop, however many edits a command made.
-    if (m_placementPending)
-        return;
-    m_placementPending = true;
-    QTimer::singleShot(0, this, &TForm1::updatePlacementWarning);
+    runCommand(sheetCommand(CommandId::Align));
 }
 
 void TForm1::updatePlacementWarning()
 {
-    m_placementPending = false;
-    const SheetEditor::Blocks &lines = RxRichEdit1->blocks();
-    const std::size_t first = m_placement.firstMisplaced(lines);
-    bool show = first != NoMisplacedLine;
-    if (show) {
-        QString what;
-        switch (lineKindAt(lines, first)) {
-        case LineKind::Chord:
-            what = QStringLiteral("Accordi fuori posto");
-            break;
-        case LineKind::Inline:
-            what = QStringLiteral("Accordi tra parentesi");
-            break;
-        default:
-            what = QStringLiteral("Testo al posto degli accordi");
-            break;
-        }
-        m_placementWarning->setCaption(
-            QStringLiteral("%1 alla riga %2: F6 per allineare").arg(what).arg(first + 1));
-    } else if (const std::size_t bad = m_placement.firstUnreadable(lines);
-               bad != NoMisplacedLine) {
-        // A mistyped chord stays as written while the others move: the player should know.
-        show = true;
-        const std::string_view token = unreadableChord(lines[bad]);
-        m_placementWarning->setCaption(
-            QStringLiteral("Accordo non riconosciuto alla riga %1: %2")
-                .arg(bad + 1)
-                .arg(QString::fromUtf8(token.data(), qsizetype(token.size()))));
-    }
-    if (show == m_placementWarning->isVisibleTo(NoBDEResizerPanel1))
-        return;
-    NoBDEResizerPanel1->setDesignGeometry(RxRichEdit1,
-                                          show ? SheetGeometryWithWarning : SheetGeometry);
-    m_placementWarning->setVisible(show);
+    m_placement->update();
 }
 
 void TForm1::returnFocusToSheet()

@@ -4,7 +4,6 @@
 #include "files/textfile.h"
 #include "melvoraversion.h"
 #include "text/lines.h"
-#include "transpose/placementcheck.h"
 #include "transpose/sheetcommands.h"
 
 #include <QLockFile>
@@ -30,6 +29,7 @@ class TForm4;
 namespace melvora {
 
 class GradButton;
+class PlacementWarning;
 class ResizerPanel;
 class SheetEditor;
 
@@ -200,8 +200,6 @@ private:
     // A file dropped on the sheet opens; dropped text goes on to the sheet.
     bool fileDropEvent(QObject *watched, QEvent *event);
 
-    void schedulePlacementWarning();
-
     void buildFileMenu();
     void sheetEdited();
     void updateTitle();
@@ -238,6 +236,5 @@ private:
     QAction *m_alignAction = nullptr;
     QAction *m_printDialogAction = nullptr;
     melvora::GradButton *m_placementWarning = nullptr;
-    melvora::PlacementCheck m_placement;
-    bool m_placementPending = false;
+    melvora::PlacementWarning *m_placement = nullptr;
 };

@@ -3,7 +3,7 @@
 
 #include "transpose/align.h"
 
-#include <cassert>
+#include <iterator>
 
 namespace melvora {
 
@@ -13,29 +13,55 @@ using Kind = SheetCommand::Kind;
 using enum ChordOperation;
 
 constexpr NamedSheetCommand commandTable[] = {
-    {"up", "+ 1 SEMITONO", {Kind::Pass, SemitoneUp}},
-    {"down", "- 1 SEMITONO", {Kind::Pass, SemitoneDown}},
-    {"tone-up", "+ 1 TONO", {Kind::Semitones, {}, Direction::Up, 2}},
-    {"tone-down", "- 1 TONO", {Kind::Semitones, {}, Direction::Down, 2}},
-    {"tone-up-eng", "+ 1 TONO (ING)", {Kind::EnglishRoute, {}, Direction::Up, 2}},
-    {"tone-down-eng", "- 1 TONO (ING)", {Kind::EnglishRoute, {}, Direction::Down, 2}},
-    {"eng-ita", "ING --> ITA", {Kind::Pass, EnglishToItalian}},
-    {"ita-eng", "ITA --> ING", {Kind::Pass, ItalianToEnglish}},
-    {"m-dash", "m --> -", {Kind::Pass, MinorToDash}},
-    {"dash-m", "- --> m", {Kind::Pass, DashToMinor}},
-    {"flat-sharp", "b --> #", {Kind::Pass, FlatToSharp}},
-    {"sharp-flat", "# --> b", {Kind::Pass, SharpToFlat}},
-    {"align",
+    {CommandId::Up, "up", "+ 1 SEMITONO", {Kind::Pass, SemitoneUp}},
+    {CommandId::Down, "down", "- 1 SEMITONO", {Kind::Pass, SemitoneDown}},
+    {CommandId::ToneUp, "tone-up", "+ 1 TONO", {Kind::Semitones, {}, Direction::Up, 2}},
+    {CommandId::ToneDown, "tone-down", "- 1 TONO", {Kind::Semitones, {}, Direction::Down, 2}},
+    {CommandId::ToneUpEnglish,
+     "tone-up-eng",
+     "+ 1 TONO (ING)",
+     {Kind::EnglishRoute, {}, Direction::Up, 2}},
+    {CommandId::ToneDownEnglish,
+     "tone-down-eng",
+     "- 1 TONO (ING)",
+     {Kind::EnglishRoute, {}, Direction::Down, 2}},
+    {CommandId::EnglishToItalian, "eng-ita", "ING --> ITA", {Kind::Pass, EnglishToItalian}},
+    {CommandId::ItalianToEnglish, "ita-eng", "ITA --> ING", {Kind::Pass, ItalianToEnglish}},
+    {CommandId::MinorToDash, "m-dash", "m --> -", {Kind::Pass, MinorToDash}},
+    {CommandId::DashToMinor, "dash-m", "- --> m", {Kind::Pass, DashToMinor}},
+    {CommandId::FlatToSharp, "flat-sharp", "b --> #", {Kind::Pass, FlatToSharp}},
+    {CommandId::SharpToFlat, "sharp-flat", "# --> b", {Kind::Pass, SharpToFlat}},
+    {CommandId::Align,
+     "align",
      "Allinea accordi e testo",
      {Kind::Align},
      " (F6): chord lines on the 1st, 3rd, 5th... line"},
-    {"swap", "Inverti le righe", {Kind::SwapPairs}, ": the two lines of each pair change places"},
-    {"drop-empty", "Elimina le righe vuote", {Kind::DropEmpty}, ": empty lines removed"},
-    {"lyrics",
+    {CommandId::SwapPairs,
+     "swap",
+     "Inverti le righe",
+     {Kind::SwapPairs},
+     ": the two lines of each pair change places"},
+    {CommandId::DropEmpty,
+     "drop-empty",
+     "Elimina le righe vuote",
+     {Kind::DropEmpty},
+     ": empty lines removed"},
+    {CommandId::Lyrics,
+     "lyrics",
      "Copia in memoria solo il testo",
      {Kind::Lyrics},
      ": the lyric lines alone (2nd, 4th...)"},
 };
+
+constexpr bool inIdOrder()
+{
+    for (std::size_t i = 0; i < std::size(commandTable); ++i) {
+        if (static_cast<std::size_t>(commandTable[i].id) != i)
+            return false;
+    }
+    return static_cast<std::size_t>(CommandId::Lyrics) + 1 == std::size(commandTable);
+}
+static_assert(inIdOrder(), "the command table follows CommandId, one row each");
 
 } // namespace
 
@@ -44,14 +70,28 @@ std::span<const NamedSheetCommand> sheetCommands()
     return commandTable;
 }
 
-const SheetCommand &sheetCommand(std::string_view name)
+const NamedSheetCommand &namedSheetCommand(CommandId id)
+{
+    return commandTable[static_cast<std::size_t>(id)];
+}
+
+const SheetCommand &sheetCommand(CommandId id)
+{
+    return namedSheetCommand(id).command;
+}
+
+std::string_view commandCaption(CommandId id)
+{
+    return namedSheetCommand(id).caption;
+}
+
+const NamedSheetCommand *findSheetCommand(std::string_view name)
 {
     for (const auto &named : commandTable) {
         if (named.name == name)
-            return named.command;
+            return &named;
     }
-    assert(!"a command of the table");
-    return commandTable[0].command;
+    return nullptr;
 }
 
 std::vector<ChordOperation> chordPasses(const SheetCommand &command)

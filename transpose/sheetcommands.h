@@ -31,7 +31,29 @@ struct SheetCommand {
     int steps = 0;
 };
 
+// Every command of the table, in the table's order; the compiler checks the two agree, so code
+// that names a command cannot name one that is not there.
+enum class CommandId {
+    Up,
+    Down,
+    ToneUp,
+    ToneDown,
+    ToneUpEnglish,
+    ToneDownEnglish,
+    EnglishToItalian,
+    ItalianToEnglish,
+    MinorToDash,
+    DashToMinor,
+    FlatToSharp,
+    SharpToFlat,
+    Align,
+    SwapPairs,
+    DropEmpty,
+    Lyrics,
+};
+
 struct NamedSheetCommand {
+    CommandId id;
     std::string_view name;    // melvora-cli's word
     std::string_view caption; // what the window shows for it
     SheetCommand command;
@@ -42,8 +64,13 @@ struct NamedSheetCommand {
 // cannot disagree.
 std::span<const NamedSheetCommand> sheetCommands();
 
-// The command of that name; the name must be in the table.
-const SheetCommand &sheetCommand(std::string_view name);
+const NamedSheetCommand &namedSheetCommand(CommandId id);
+const SheetCommand &sheetCommand(CommandId id);
+// What the window's button or menu item shows for the command.
+std::string_view commandCaption(CommandId id);
+
+// The command melvora-cli's word names; nothing for a word that is no command.
+const NamedSheetCommand *findSheetCommand(std::string_view name);
 
 // The chord passes a chord command is made of, in order: "+ 1 TONO (ING)" is ING --> ITA, two
 // semitones up, ITA --> ING. Empty for the commands that are no chord command.

@@ -2,10 +2,10 @@
 #include "app/form1.h"
 #include "chords/agreement.h"
 #include "chords/ui/agreementsita2.h"
+#include "transpose/sheetcommands.h"
 #include "widgets/gradbutton.h"
 #include "widgets/resizerpanel.h"
 #include "widgets/sheeteditor.h"
-#include "transpose/sheetcommands.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -1248,6 +1248,22 @@ void Form1Test::chordCommandsGiveWhatTheEngineGives_data()
                                     << "up" << u"Do\nla"_s;
     QTest::newRow("blank last line trimmed") << "GradButton1"
                                              << "up" << u"Do\nla\nRe\n \n"_s;
+    // Every other chord button once, on a sheet it changes.
+    const struct {
+        const char *button, *command;
+        QString sheet;
+    } everyButton[] = {
+        {"GradButton19", "tone-up", pairs},
+        {"GradButton3", "eng-ita", u"Am7   G/B\nla\nBb    F#m\nsi\n"_s},
+        {"GradButton11", "ita-eng", pairs},
+        {"GradButton18", "tone-down-eng", u"Am7   G/B\nla\nBb    F#m\nsi\n"_s},
+        {"GradButton22", "m-dash", u"Lam   Rem7\nla\nMim Sol\nsi\n"_s},
+        {"GradButton23", "dash-m", u"La-   Re-7\nla\nMi- Sol\nsi\n"_s},
+        {"GradButton24", "flat-sharp", u"Sib   Mib7\nla\nLab Do\nsi\n"_s},
+        {"GradButton25", "sharp-flat", u"Fa#   Do#m\nla\nSol# Re\nsi\n"_s},
+    };
+    for (const auto &row : everyButton)
+        QTest::newRow(row.button) << row.button << row.command << row.sheet;
     QTest::newRow("nothing to change") << "GradButton1"
                                        << "up" << u"testo\nla\n"_s;
 }
@@ -1263,10 +1279,13 @@ void Form1Test::chordCommandsGiveWhatTheEngineGives()
     setSheet(form, sheet);
     form.RxRichEdit1->setCaretPosition(form.RxRichEdit1->lineStartPosition(1) + 1);
     Lines lines = splitLines(sheet.toStdString());
-    runSheetCommand(lines, sheetCommand(command.toStdString()));
+    runSheetCommand(lines, findSheetCommand(command.toStdString())->command);
     const QString expected = QString::fromStdString(joinLines(lines));
 
-    form.findChild<GradButton *>(button)->click();
+    GradButton *clicked = form.findChild<GradButton *>(button);
+    QCOMPARE(clicked->caption().toStdString(),
+             std::string(findSheetCommand(command.toStdString())->caption));
+    clicked->click();
     QCOMPARE(form.RxRichEdit1->toPlainText(), expected);
     QCOMPARE(form.RxRichEdit1->caretPosition(), form.RxRichEdit1->lineStartPosition(1) + 1);
     QVERIFY(form.Annulla->isEnabled());

@@ -91,10 +91,10 @@ TEST(TrailingTrim, OneEmptyThenOneBlank)
 TEST(ChordLinePass, EveryChordFound)
 {
     const SheetCommand upEnglish{SheetCommand::Kind::EnglishRoute, {}, Direction::Up, 1};
-    const SheetCommand up = sheetCommand("up");
-    const SheetCommand toneDownEnglish = sheetCommand("tone-down-eng");
-    const SheetCommand engIta = sheetCommand("eng-ita");
-    const SheetCommand sharpFlat = sheetCommand("sharp-flat");
+    const SheetCommand up = sheetCommand(CommandId::Up);
+    const SheetCommand toneDownEnglish = sheetCommand(CommandId::ToneDownEnglish);
+    const SheetCommand engIta = sheetCommand(CommandId::EnglishToItalian);
+    const SheetCommand sharpFlat = sheetCommand(CommandId::SharpToFlat);
     const struct {
         const SheetCommand &command;
         const char *line;

@@ -28,7 +28,7 @@ TEST(SheetCommands, CompositeCommandsAreTheirPassesInOrder)
         {"lyrics", {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(chordPasses(sheetCommand(c.name)), c.passes) << c.name;
+        EXPECT_EQ(chordPasses(findSheetCommand(c.name)->command), c.passes) << c.name;
     EXPECT_EQ(chordPasses(stepSelectorCommand(Direction::Down, 3, true)),
               (std::vector{EnglishToItalian, SemitoneDown, SemitoneDown, SemitoneDown,
                            ItalianToEnglish}));
@@ -41,6 +41,18 @@ TEST(SheetCommands, NamesAndCaptionsAreUnique)
         EXPECT_TRUE(names.insert(named.name).second) << named.name;
         EXPECT_TRUE(captions.insert(named.caption).second) << named.caption;
     }
+}
+
+// A mistyped word must find nothing rather than fall through to another command.
+TEST(SheetCommands, WordsFindTheirOwnRowOnly)
+{
+    for (const auto &named : sheetCommands()) {
+        EXPECT_EQ(findSheetCommand(named.name), &named) << named.name;
+        EXPECT_EQ(&namedSheetCommand(named.id), &named) << named.name;
+    }
+    for (std::string_view word : {"tone-upp", "", "UP", "up ", "Allinea accordi e testo"})
+        EXPECT_EQ(findSheetCommand(word), nullptr) << word;
+    EXPECT_EQ(commandCaption(CommandId::ToneDownEnglish), "- 1 TONO (ING)");
 }
 
 TEST(SheetCommands, LineCommands)
@@ -61,9 +73,10 @@ TEST(SheetCommands, LineCommands)
     };
     for (const auto &c : cases) {
         Lines sheet = c.sheet;
-        runSheetCommand(sheet, sheetCommand(c.name));
+        const SheetCommand &command = findSheetCommand(c.name)->command;
+        runSheetCommand(sheet, command);
         EXPECT_EQ(sheet, c.expected) << c.name;
-        EXPECT_FALSE(isChordCommand(sheetCommand(c.name))) << c.name;
+        EXPECT_FALSE(isChordCommand(command)) << c.name;
     }
 }
 

@@ -66,10 +66,11 @@ TEST(SheetStream, LinesComeOutAsTheWholeSheetGivesThem)
 {
     using Kind = SheetCommand::Kind;
     const std::vector<std::vector<SheetCommand>> runs = {
-        {sheetCommand("up")},
-        {sheetCommand("tone-down-eng")},
+        {sheetCommand(CommandId::Up)},
+        {sheetCommand(CommandId::ToneDownEnglish)},
         {{Kind::Semitones, {}, Direction::Up, 10}},
-        {sheetCommand("m-dash"), sheetCommand("flat-sharp"), sheetCommand("down")},
+        {sheetCommand(CommandId::MinorToDash), sheetCommand(CommandId::FlatToSharp),
+         sheetCommand(CommandId::Down)},
     };
     for (const Lines &sheet : sheets()) {
         for (const auto &commands : runs) {
@@ -91,13 +92,14 @@ TEST(SheetStream, LinesComeOutAsTheWholeSheetGivesThem)
 
 TEST(SheetStream, HoldsOnlyTheEnd)
 {
-    const std::vector<SheetCommand> commands = {sheetCommand("up")};
+    const std::vector<SheetCommand> commands = {sheetCommand(CommandId::Up)};
     SheetStream stream(commands);
     Lines out;
     for (int i = 0; i < 10000; ++i)
         stream.push(i % 2 ? "Andate per le strade" : "Re      La", out);
     EXPECT_GT(out.size(), 8000u);
-    EXPECT_FALSE(SheetStream::canStream(std::vector{sheetCommand("align"), sheetCommand("up")}));
+    EXPECT_FALSE(SheetStream::canStream(
+        std::vector{sheetCommand(CommandId::Align), sheetCommand(CommandId::Up)}));
 }
 
 } // namespace

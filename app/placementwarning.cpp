@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/placementwarning.h"
+
+#include "transpose/chordline.h"
+#include "widgets/gradbutton.h"
+#include "widgets/sheeteditor.h"
+
+#include <QTimer>
+
+namespace melvora {
+
+PlacementWarning::PlacementWarning(SheetEditor *sheet, GradButton *field, QObject *parent)
+    : QObject(parent), m_sheet(sheet), m_field(field)
+{
+    connect(m_sheet, &SheetEditor::linesReplaced, this, [this](int first, int removed, int added) {
+        const std::vector<int> &rows = m_sheet->changedLines();
+        if (rows.empty())
+            m_check.linesReplaced(std::size_t(first), std::size_t(removed), std::size_t(added));
+        else
+            m_check.linesRewritten(rows);
+        schedule();
+    });
+}
+
+QString PlacementWarning::text()
+{
+    const SheetEditor::Blocks &lines = m_sheet->blocks();
+    if (const std::size_t first = m_check.firstMisplaced(lines); first != NoMisplacedLine) {
+        QString what;
+        switch (lineKindAt(lines, first)) {
+        case LineKind::Chord:
+            what = QStringLiteral("Accordi fuori posto");
+            break;
+        case LineKind::Inline:
+            what = QStringLiteral("Accordi tra parentesi");
+            break;
+        default:
+            what = QStringLiteral("Testo al posto degli accordi");
+            break;
+        }
+        return QStringLiteral("%1 alla riga %2: F6 per allineare").arg(what).arg(first + 1);
+    }
+    if (const std::size_t bad = m_check.firstUnreadable(lines); bad != NoMisplacedLine) {
+        // A mistyped chord stays as written while the others move: the player should know.
+        const std::string_view token = unreadableChord(lines[bad]);
+        return QStringLiteral("Accordo non riconosciuto alla riga %1: %2")
+            .arg(bad + 1)
+            .arg(QString::fromUtf8(token.data(), qsizetype(token.size())));
+    }
+    return {};
+}
+
+void PlacementWarning::update()
+{
+    m_pending = false;
+    const QString caption = text();
+    const bool show = !caption.isEmpty();
+    if (show)
+        m_field->setCaption(caption);
+    if (show == m_field->isVisibleTo(m_field->parentWidget()))
+        return;
+    emit shownChanged(show);
+    m_field->setVisible(show);
+}
+
+void PlacementWarning::schedule()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, &PlacementWarning::update);
+}
+
+} // namespace melvora

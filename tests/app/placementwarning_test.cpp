@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/placementwarning.h"
+#include "widgets/gradbutton.h"
+#include "widgets/sheeteditor.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace melvora;
+using namespace Qt::StringLiterals;
+
+class PlacementWarningTest : public QObject {
+    Q_OBJECT
+private slots:
+    void namesTheFirstProblem_data();
+    void namesTheFirstProblem();
+    void followsEditsOncePerTurn();
+};
+
+void PlacementWarningTest::namesTheFirstProblem_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("in place") << u"Do   Sol\nAndate per le strade\n"_s << QString();
+    QTest::newRow("lyrics on a chord line")
+        << u"Do   Sol\nAndate per le strade\nper le strade del mondo\nDo\n"_s
+        << u"Testo al posto degli accordi alla riga 3: F6 per allineare"_s;
+    QTest::newRow("chords on a lyric line")
+        << u"Do   Sol\nAndate\n\nRe   La\nper le strade\n"_s
+        << u"Accordi fuori posto alla riga 4: F6 per allineare"_s;
+    QTest::newRow("a chord it cannot read")
+        << u"Do   Sol\nAndate\nSOL RE LA RE SOI- MI- LA\nlode a te\n"_s
+        << u"Accordo non riconosciuto alla riga 3: SOI-"_s;
+}
+
+void PlacementWarningTest::namesTheFirstProblem()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, text);
+    QWidget window;
+    auto *editor = new SheetEditor(&window);
+    auto *field = new GradButton(QString(), &window);
+    field->hide();
+    PlacementWarning warning(editor, field);
+    QSignalSpy shown(&warning, &PlacementWarning::shownChanged);
+    editor->setPlainText(sheet);
+    warning.update();
+    QCOMPARE(warning.text(), text);
+    QCOMPARE(field->isVisibleTo(&window), !text.isEmpty());
+    if (!text.isEmpty()) {
+        QCOMPARE(field->caption(), text);
+        QCOMPARE(shown.size(), 1);
+    } else {
+        QVERIFY(shown.isEmpty());
+    }
+}
+
+// Many edits in one turn of the event loop give one judgement, and mending the line hides it.
+void PlacementWarningTest::followsEditsOncePerTurn()
+{
+    QWidget window;
+    auto *editor = new SheetEditor(&window);
+    auto *field = new GradButton(QString(), &window);
+    field->hide();
+    PlacementWarning warning(editor, field);
+    QSignalSpy shown(&warning, &PlacementWarning::shownChanged);
+    editor->setPlainText(u"Do   Sol\nAndate\n"_s);
+    editor->setPlainText(u"Bella ciao\nDo   Sol\nStamattina\n"_s);
+    QVERIFY(shown.isEmpty());
+    QTRY_COMPARE(shown.size(), 1);
+    QVERIFY(shown.at(0).at(0).toBool());
+    editor->setPlainText(u"Do   Sol\nStamattina\n"_s);
+    QTRY_COMPARE(shown.size(), 2);
+    QVERIFY(!shown.at(1).at(0).toBool());
+    QVERIFY(!field->isVisibleTo(&window));
+}
+
+QTEST_MAIN(PlacementWarningTest)
+#include "placementwarning_test.moc"
