@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/windowsettings.h"
 #include "files/textfile.h"
 #include "melvoraversion.h"
 #include "text/lines.h"
@@ -228,8 +229,7 @@ private:
     bool m_session = false;
     bool m_savedGeometry = false;
     bool m_terminating = false;
-    QStringList m_recentFiles;
-    QString m_lastFolder;
+    melvora::WindowSettings m_settings;
     QTimer *m_autosaveTimer = nullptr;
     std::unique_ptr<QLockFile> m_autosaveLock;
     bool m_shown = false;

@@ -31,7 +31,6 @@ using namespace melvora;
 namespace melvora {
 namespace {
 
-constexpr int MaxRecentFiles = 8;
 constexpr int AutosaveDelayMs = 3000;
 
 const QString SheetFilter =
@@ -246,7 +245,7 @@ bool TForm1::openFile(const QString &path)
     if (!status.ok()) {
         showErrorBox(this, QStringLiteral("Impossibile aprire «%1»: %2")
                                .arg(QDir::toNativeSeparators(path), reason(status)));
-        m_recentFiles.removeAll(QFileInfo(path).absoluteFilePath());
+        m_settings.recent.remove(QFileInfo(path).absoluteFilePath());
         rebuildRecentMenu();
         return false;
     }
@@ -260,7 +259,7 @@ bool TForm1::openFile(const QString &path)
     } else {
         loadSheet(std::move(text.lines), absolute, text.format, false);
     }
-    m_lastFolder = QFileInfo(absolute).absolutePath();
+    m_settings.lastFolder = QFileInfo(absolute).absolutePath();
     addRecentFile(absolute);
     removeAutosave();
     return true;
@@ -324,7 +323,7 @@ bool TForm1::saveFileAs()
         return false;
     m_filePath = QFileInfo(path).absoluteFilePath();
     m_chordProPath.clear();
-    m_lastFolder = QFileInfo(m_filePath).absolutePath();
+    m_settings.lastFolder = QFileInfo(m_filePath).absolutePath();
     m_modified = false;
     updateTitle();
     addRecentFile(m_filePath);
@@ -352,7 +351,7 @@ bool TForm1::exportChordPro()
                                .arg(QDir::toNativeSeparators(path), reason(status)));
         return false;
     }
-    m_lastFolder = QFileInfo(path).absolutePath();
+    m_settings.lastFolder = QFileInfo(path).absolutePath();
     return true;
 }
 
@@ -360,26 +359,23 @@ QString TForm1::dialogFolder() const
 {
     if (!m_filePath.isEmpty())
         return QFileInfo(m_filePath).absolutePath();
-    return m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
+    return m_settings.lastFolder.isEmpty() ? QDir::homePath() : m_settings.lastFolder;
 }
 
 void TForm1::addRecentFile(const QString &path)
 {
-    m_recentFiles.removeAll(path);
-    m_recentFiles.prepend(path);
-    while (m_recentFiles.size() > MaxRecentFiles)
-        m_recentFiles.removeLast();
+    m_settings.recent.add(path);
     rebuildRecentMenu();
 }
 
 void TForm1::rebuildRecentMenu()
 {
     FileRecenti1->clear();
-    for (const QString &path : std::as_const(m_recentFiles)) {
+    for (const QString &path : m_settings.recent.paths()) {
         QAction *action = FileRecenti1->addAction(QDir::toNativeSeparators(path));
         connect(action, &QAction::triggered, this, [this, path] { openFileAsking(path); });
     }
-    FileRecenti1->setEnabled(!m_recentFiles.isEmpty());
+    FileRecenti1->setEnabled(!m_settings.recent.paths().isEmpty());
 }
 
 QString TForm1::autosavePath() const
@@ -411,17 +407,13 @@ void TForm1::removeAutosave()
 void TForm1::startSession()
 {
     m_session = true;
-    QSettings s = settings();
-    m_savedGeometry = restoreGeometry(s.value(QStringLiteral("window/geometry")).toByteArray());
-    if (const QVariant points = s.value(QStringLiteral("sheet/pointSize")); points.isValid()) {
+    m_settings = WindowSettings::load(settings());
+    m_savedGeometry = restoreGeometry(m_settings.geometry);
+    if (m_settings.designPointSize) {
         const double scale = std::min(NoBDEResizerPanel1->scaleX(), NoBDEResizerPanel1->scaleY());
-        RxRichEdit1->setPointSize(int(std::lround(points.toDouble() * scale)));
+        RxRichEdit1->setPointSize(int(std::lround(*m_settings.designPointSize * scale)));
     }
-    CheckBox3->setChecked(s.value(QStringLiteral("steps/english"), false).toBool());
-    m_lastFolder = s.value(QStringLiteral("files/lastFolder")).toString();
-    m_recentFiles = s.value(QStringLiteral("files/recent")).toStringList();
-    while (m_recentFiles.size() > MaxRecentFiles)
-        m_recentFiles.removeLast();
+    CheckBox3->setChecked(m_settings.englishSteps);
     rebuildRecentMenu();
 
     // One window keeps the autosave; a second one running at the same time leaves it alone.
@@ -467,12 +459,11 @@ void TForm1::saveSettings()
 {
     if (!m_session)
         return;
-    QSettings s = settings();
-    s.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    m_settings.geometry = saveGeometry();
     const double scale = std::min(NoBDEResizerPanel1->scaleX(), NoBDEResizerPanel1->scaleY());
     if (scale > 0)
-        s.setValue(QStringLiteral("sheet/pointSize"), RxRichEdit1->pointSize() / scale);
-    s.setValue(QStringLiteral("steps/english"), CheckBox3->isChecked());
-    s.setValue(QStringLiteral("files/lastFolder"), m_lastFolder);
-    s.setValue(QStringLiteral("files/recent"), m_recentFiles);
+        m_settings.designPointSize = RxRichEdit1->pointSize() / scale;
+    m_settings.englishSteps = CheckBox3->isChecked();
+    QSettings store = settings();
+    m_settings.save(store);
 }
