@@ -834,16 +834,10 @@ void TForm1::Ricavailtesto1Click()
 
 void TForm1::printSheetEditor(const SheetEditor *editor, bool keepPairs)
 {
-    switch (printOnDefaultPrinter(*editor, QStringLiteral("Stampa del testo"), keepPairs)) {
-    case PrintResult::Printed:
-        break;
-    case PrintResult::NoPrinter:
-        showMessage(this, QStringLiteral("Nessuna stampante disponibile: impossibile stampare."));
-        break;
-    case PrintResult::Failed:
-        showMessage(this, QStringLiteral("Stampa non riuscita."));
-        break;
-    }
+    if (const Result<void> printed =
+            printOnDefaultPrinter(*editor, QStringLiteral("Stampa del testo"), keepPairs);
+        !printed)
+        showMessage(this, QString::fromStdString(printed.error().message));
 }
 
 void TForm1::Stampa1Click()

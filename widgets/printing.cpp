@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/printing.h"
 
-#include "widgets/sheeteditor.h"
 #include "text/utf8.h"
+#include "widgets/sheeteditor.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -146,17 +146,18 @@ QPrinterInfo directPrinter()
     return printers.isEmpty() ? QPrinterInfo() : printers.first();
 }
 
-PrintResult printOnDefaultPrinter(const SheetEditor &editor, const QString &title, bool keepPairs)
+Result<void> printOnDefaultPrinter(const SheetEditor &editor, const QString &title, bool keepPairs)
 {
     const QPrinterInfo info = directPrinter();
     if (info.isNull())
-        return PrintResult::NoPrinter;
+        return Error{ErrorKind::Other, "Nessuna stampante disponibile: impossibile stampare.", {}};
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(title);
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    if (!printLines(printer, editor.lines(), printFont(editor), keepPairs))
-        return PrintResult::Failed;
-    return printer.printerState() == QPrinter::Error ? PrintResult::Failed : PrintResult::Printed;
+    if (!printLines(printer, editor.lines(), printFont(editor), keepPairs) ||
+        printer.printerState() == QPrinter::Error)
+        return Error{ErrorKind::Other, "Stampa non riuscita.", info.printerName().toStdString()};
+    return {};
 }
 
 } // namespace melvora

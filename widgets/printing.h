@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "text/result.h"
+
 #include <QFont>
 #include <QPrinterInfo>
 #include <QString>
@@ -11,8 +13,6 @@ class QPrinter;
 namespace melvora {
 
 class SheetEditor;
-
-enum class PrintResult { Printed, NoPrinter, Failed };
 
 // Below this size a line too long for the page is cut at the right margin rather than printed
 // smaller still.
@@ -42,7 +42,7 @@ QFont printFont(const SheetEditor &editor);
 QPrinterInfo directPrinter();
 
 // Prints the editor's whole text on directPrinter() as one job with the given title, over as many
-// pages as it needs, without a dialog.
-PrintResult printOnDefaultPrinter(const SheetEditor &editor, const QString &title, bool keepPairs);
+// pages as it needs, without a dialog; the error names the printer and says what went wrong.
+Result<void> printOnDefaultPrinter(const SheetEditor &editor, const QString &title, bool keepPairs);
 
 } // namespace melvora
