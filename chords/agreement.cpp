@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chords/agreement.h"
 
+#include "text/encoding.h"
+#include "transpose/chordtoken.h"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -65,62 +68,6 @@ char lower(char c)
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lower(x) == lower(y); });
-}
-
-bool startsIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && equalIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-struct Note {
-    int pitch = 0;
-    std::size_t length = 0;
-};
-
-// A note name at the start of text, Italian in any case or an English capital or small letter;
-// Italian first, so "Do" is DO and not D followed by "o".
-std::optional<Note> leadingNote(std::string_view text)
-{
-    static constexpr std::pair<std::string_view, int> italian[] = {
-        {"SOL", 7}, {"DO", 0}, {"RE", 2}, {"MI", 4}, {"FA", 5}, {"LA", 9}, {"SI", 11}};
-    static constexpr std::string_view english = "CDEFGAB";
-    static constexpr int englishPitch[] = {0, 2, 4, 5, 7, 9, 11};
-    Note note;
-    bool found = false;
-    for (const auto &[name, pitch] : italian) {
-        if (startsIgnoringCase(text, name)) {
-            note = {pitch, name.size()};
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
-        if (text.empty())
-            return std::nullopt;
-        const std::size_t at =
-            english.find(static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))));
-        if (at == std::string_view::npos)
-            return std::nullopt;
-        note = {englishPitch[at], 1};
-    }
-    if (note.length < text.size()) {
-        const char sign = text[note.length];
-        // A capital B flattens only an Italian name written in capitals, as in "SIB".
-        if (sign == '#') {
-            note.pitch = (note.pitch + 1) % 12;
-            ++note.length;
-        } else if (sign == 'b' || (sign == 'B' && note.length > 1)) {
-            note.pitch = (note.pitch + 11) % 12;
-            ++note.length;
-        }
-    }
-    return note;
-}
-
 // Suffixes the table spells one way and players another; lower case.
 const std::vector<std::vector<std::string_view>> &suffixSpellings()
 {
@@ -157,7 +104,9 @@ std::string_view agreementNameFor(std::string_view text)
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.remove_suffix(1);
-    const std::optional<Note> root = leadingNote(text);
+    // Typed by hand: English letters in lower case too, and "SIB" for SIb.
+    constexpr NoteReading typed{.lowerEnglish = true, .capitalFlat = true};
+    const std::optional<NoteName> root = parseNoteName(text, typed);
     if (!root)
         return {};
     // The table's roots: sharps and flats as listed, no DOb, MI#, FAb or SI#.
@@ -165,17 +114,16 @@ std::string_view agreementNameFor(std::string_view text)
                                                       "FA#", "SOL", "SOL#", "LA",  "LA#", "SI"};
     static constexpr std::string_view flatRoots[] = {"DO",   "REb", "RE",  "MIb", "MI",  "FA",
                                                      "SOLb", "SOL", "LAb", "LA",  "SIb", "SI"};
-    // A one-letter root is a plain English name, never a sign.
-    const bool flat = root->length > 1 && lower(text[root->length - 1]) == 'b';
-    std::string rootName(flat ? flatRoots[root->pitch] : sharpRoots[root->pitch]);
+    const bool flat = root->accidental == 'b' || root->accidental == 'B';
+    std::string rootName(flat ? flatRoots[root->pitch()] : sharpRoots[root->pitch()]);
     std::string_view rest = text.substr(root->length);
     std::string bass;
     const std::size_t slash = rest.rfind('/');
     if (slash != std::string_view::npos) {
         const std::string_view after = rest.substr(slash + 1);
-        const std::optional<Note> note = leadingNote(after);
+        const std::optional<NoteName> note = parseNoteName(after, typed);
         if (note && note->length == after.size()) {
-            bass.assign(1, '/').append(flatRoots[note->pitch]);
+            bass.assign(1, '/').append(flatRoots[note->pitch()]);
             rest = rest.substr(0, slash);
         }
     }

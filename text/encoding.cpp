@@ -98,6 +98,17 @@ std::u32string caseFoldKey(std::string_view text)
 
 bool equalIgnoringCase(std::string_view a, std::string_view b)
 {
+    // Chord names and most titles are ASCII: compared in place, without decoding.
+    const auto ascii = [](std::string_view text) {
+        return std::ranges::all_of(text,
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (ascii(a) && ascii(b)) {
+        return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
+                   return foldCase(static_cast<unsigned char>(x)) ==
+                          foldCase(static_cast<unsigned char>(y));
+               });
+    }
     return caseFoldKey(a) == caseFoldKey(b);
 }
 

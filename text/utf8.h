@@ -31,14 +31,19 @@ public:
 
     void add(std::string_view text)
     {
-        for (const char c : text) {
-            if (c == '\t')
-                m_column += TabColumns - m_column % TabColumns;
-            else if (!m_utf8 || (static_cast<unsigned char>(c) & 0xC0) != 0x80)
-                ++m_column;
-        }
+        for (const char c : text)
+            add(c);
+    }
+    void add(char c)
+    {
+        if (c == '\t')
+            m_column += tabWidth();
+        else if (!m_utf8 || (static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++m_column;
     }
     std::size_t column() const { return m_column; }
+    // The cells a tab takes from here.
+    std::size_t tabWidth() const { return TabColumns - m_column % TabColumns; }
 
 private:
     bool m_utf8;

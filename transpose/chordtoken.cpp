@@ -72,7 +72,7 @@ int NoteName::pitch() const
     int base = 0;
     if (naming == NoteNaming::English) {
         static constexpr int letterPitch[] = {9, 11, 0, 2, 4, 5, 7}; // A to G
-        base = letterPitch[letters[0] - 'A'];
+        base = letterPitch[lower(letters[0]) - 'a'];
     } else {
         for (const ItalianNote &note : italianNotes) {
             if (note.name.size() != letters.size())
@@ -88,12 +88,12 @@ int NoteName::pitch() const
     }
     if (accidental == '#')
         base += 1;
-    else if (accidental == 'b')
+    else if (accidental == 'b' || accidental == 'B')
         base += 11;
     return base % 12;
 }
 
-std::optional<NoteName> parseNoteName(std::string_view text)
+std::optional<NoteName> parseNoteName(std::string_view text, NoteReading reading)
 {
     NoteName note;
     const char first = text.empty() ? '\0' : lower(text[0]);
@@ -112,16 +112,24 @@ std::optional<NoteName> parseNoteName(std::string_view text)
         }
     }
     if (note.letters.empty()) {
-        if (text.empty() || text[0] < 'A' || text[0] > 'G')
+        const bool upper = !text.empty() && text[0] >= 'A' && text[0] <= 'G';
+        const bool lowerCase = reading.lowerEnglish && first >= 'a' && first <= 'g';
+        if (!upper && !lowerCase)
             return std::nullopt;
         note.naming = NoteNaming::English;
-        note.nameCase = NameCase::Upper;
+        note.nameCase = upper ? NameCase::Upper : NameCase::Lower;
         note.letters = text.substr(0, 1);
     }
     note.length = note.letters.size();
-    if (note.length < text.size() && (text[note.length] == '#' || text[note.length] == 'b')) {
-        note.accidental = text[note.length];
-        ++note.length;
+    if (note.length < text.size()) {
+        const char sign = text[note.length];
+        // A capital B after one letter is the note B itself ("AB" is no chord, "SIB" is SIb).
+        const bool capitalFlat =
+            reading.capitalFlat && sign == 'B' && note.naming == NoteNaming::Italian;
+        if (sign == '#' || sign == 'b' || capitalFlat) {
+            note.accidental = sign;
+            ++note.length;
+        }
     }
     return note;
 }

@@ -17,7 +17,7 @@ struct NoteName {
     NoteNaming naming = NoteNaming::Italian;
     NameCase nameCase = NameCase::Capitalised;
     std::string_view letters; // "Sol", "SI", "F"
-    char accidental = 0;      // '#', 'b' or 0
+    char accidental = 0;      // '#', 'b' (or 'B' read by a loose reading) or 0
     std::size_t length = 0;   // letters and accidental
 
     // Semitones above Do (C), 0 to 11.
@@ -34,8 +34,16 @@ struct ChordToken {
     bool isPlain() const { return root.accidental == 0 && suffix.empty() && !bass; }
 };
 
+// What a reading of a note name takes besides the sheets' spelling: players typing a chord name
+// by hand also write English letters in lower case ("a", "bb") and a capital flat after an
+// Italian name in capitals ("SIB").
+struct NoteReading {
+    bool lowerEnglish = false;
+    bool capitalFlat = false;
+};
+
 // The note name text starts with, if any; what follows is not looked at.
-std::optional<NoteName> parseNoteName(std::string_view text);
+std::optional<NoteName> parseNoteName(std::string_view text, NoteReading reading = {});
 
 // The whole text must be one chord name, nothing before or after it.
 std::optional<ChordToken> parseChordToken(std::string_view text);

@@ -9,20 +9,15 @@ void expandTabs(std::string &line)
 {
     if (line.find('\t') == std::string::npos)
         return;
-    const bool utf8 = isValidUtf8(line);
+    ColumnCounter counter(isValidUtf8(line));
     std::string out;
     out.reserve(line.size() + 16);
-    std::size_t column = 0;
     for (const char ch : line) {
-        if (ch == '\t') {
-            const std::size_t blanks = TabColumns - column % TabColumns;
-            out.append(blanks, ' ');
-            column += blanks;
-            continue;
-        }
-        out += ch;
-        if (!utf8 || (static_cast<unsigned char>(ch) & 0xC0) != 0x80)
-            ++column;
+        if (ch == '\t')
+            out.append(counter.tabWidth(), ' ');
+        else
+            out += ch;
+        counter.add(ch);
     }
     line.swap(out);
 }

@@ -5,9 +5,8 @@
 
 namespace melvora {
 
-// Turns each tab into the blanks that reach the next multiple of 8 columns, so a chord
-// followed by a tab gets the blank that the chord operations recognise it by. A column is
-// one character: a UTF-8 sequence counts once, and a line that is not UTF-8 counts bytes.
+// Turns each tab into the blanks it takes as ColumnCounter counts cells, so a chord followed
+// by a tab gets the blank that the chord operations recognise it by.
 void expandTabs(std::string &line);
 
 } // namespace melvora

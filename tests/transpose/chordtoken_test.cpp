@@ -119,4 +119,31 @@ TEST(ChordToken, NoteNameAtStartIgnoresTheRest)
     EXPECT_FALSE(parseNoteName("Hm").has_value());
 }
 
+// A name typed by hand: lower-case English letters and "SIB" only when asked for, and a capital
+// B after one letter is still the note B.
+TEST(ChordToken, LooseReadingOfTypedNames)
+{
+    struct Case {
+        const char *text;
+        NoteReading reading;
+        int pitch; // -1: no note
+        std::size_t length;
+    };
+    constexpr NoteReading loose{.lowerEnglish = true, .capitalFlat = true};
+    const Case cases[] = {
+        {"a", {}, -1, 0},    {"a", loose, 9, 1},    {"bb7", loose, 10, 2}, {"f#m", loose, 6, 2},
+        {"SIB", {}, 11, 2},  {"SIB", loose, 10, 3}, {"ReB", loose, 1, 3},  {"AB", loose, 9, 1},
+        {"do", loose, 0, 2}, {"h", loose, -1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<NoteName> note = parseNoteName(c.text, c.reading);
+        ASSERT_EQ(note.has_value(), c.pitch >= 0);
+        if (!note)
+            continue;
+        EXPECT_EQ(note->pitch(), c.pitch);
+        EXPECT_EQ(note->length, c.length);
+    }
+}
+
 } // namespace

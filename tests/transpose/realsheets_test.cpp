@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Sheets as they were found on public pages: aligned, every chord command moves every chord by
-// the pitch arithmetic and changes no lyric line. Also prints the figures the README quotes.
+// Sheets as they were found on public pages, with the chord lines a musician reads in them
+// (realsheets/chordlines.list): aligned, every chord command moves every chord of those lines by
+// the pitch arithmetic and leaves every other line as it was. Also prints the README's figures.
 #include "transpose/align.h"
 #include "transpose/chordline.h"
 #include "transpose/chordtoken.h"
@@ -10,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -107,18 +110,196 @@ std::vector<Chord> chordsOf(const std::string &line, LineKind kind)
     return chords;
 }
 
-bool isEnglishSheet(const Lines &sheet)
+// What a pasted line holds, as chordlines.list answers.
+enum class Held : unsigned char { Lyrics, Chords, Lifted };
+
+std::map<std::string, std::vector<Held>, std::less<>> readAnswers()
 {
-    const std::vector<LineKind> kinds = classifyLines(sheet);
-    int english = 0;
-    int italian = 0;
-    for (std::size_t i = 0; i < sheet.size(); ++i) {
-        if (kinds[i] != LineKind::Chord)
+    std::map<std::string, std::vector<Held>, std::less<>> answers;
+    std::ifstream in(fs::path(MELVORA_REALSHEETS_DIR) / "chordlines.list");
+    std::string row;
+    while (std::getline(in, row)) {
+        std::istringstream words(row);
+        std::string sheet;
+        if (!(words >> sheet) || sheet.starts_with('#'))
             continue;
-        for (const Chord &c : chordsOf(sheet[i], kinds[i]))
-            (c.naming == NoteNaming::English ? english : italian) += 1;
+        std::vector<Held> &held = answers[sheet];
+        held.assign(readSheet(fs::path(MELVORA_REALSHEETS_DIR) / sheet).size(), Held::Lyrics);
+        Held kind = Held::Chords;
+        std::string word;
+        while (words >> word) {
+            if (word == "lifted") {
+                kind = Held::Lifted;
+                continue;
+            }
+            std::size_t first = 0, last = 0;
+            const char *end = word.data() + word.size();
+            std::from_chars_result read = std::from_chars(word.data(), end, first);
+            last = first;
+            if (read.ec == std::errc() && read.ptr != end && *read.ptr == '-')
+                read = std::from_chars(read.ptr + 1, end, last);
+            EXPECT_TRUE(read.ec == std::errc() && read.ptr == end && first >= 1 && first <= last &&
+                        last <= held.size())
+                << sheet << ": '" << word << "'";
+            for (std::size_t line = first; line <= last && line <= held.size(); ++line)
+                held[line - 1] = kind;
+        }
     }
-    return english > italian;
+    return answers;
+}
+
+// Lines the production judge reads otherwise than a musician does, each with the reason; the
+// tests leave them out and fail once the judge reads one right, so the list only shrinks.
+struct KnownMiss {
+    std::string_view sheet;
+    std::size_t line; // 1-based, in the pasted sheet
+    std::string_view why;
+};
+
+constexpr KnownMiss knownMisses[] = {
+    {"it-voici-le-mois-de-mai-doczz.txt", 4, "French \"Ré\" with its accent reads as a word"},
+    {"it-voici-le-mois-de-mai-doczz.txt", 9, "French \"Ré\" with its accent reads as a word"},
+    {"it-voici-le-mois-de-mai-doczz.txt", 12, "French \"Ré\" with its accent reads as a word"},
+    {"en-be-thou-my-vision-krystalcraven.txt", 3, "an intro of chords in one bracket"},
+    {"en-dzisiaj-w-betlejem-sylwekszweda.txt", 20, "German H and \"AE\" typed together"},
+    {"en-dzisiaj-w-betlejem-sylwekszweda.txt", 24, "German \"Cis*\", \"fis\", \"H7E\""},
+    {"en-hej-sokoly-poloniamusic.txt", 9, "\"INTRO:\" before chords with strum slashes"},
+    {"en-hej-sokoly-poloniamusic.txt", 46, "chords with strum slashes (\"C ///\", \"E7/\")"},
+    {"en-wsrod-nocnej-ciszy-sylwekszweda.txt", 26, "\"G7C\" typed together"},
+    {"en-wsrod-nocnej-ciszy-sylwekszweda.txt", 28, "\"G7C\" typed together"},
+    {"en-wsrod-nocnej-ciszy-sylwekszweda.txt", 37, "\"G7C\" typed together"},
+    {"en-wsrod-nocnej-ciszy-sylwekszweda.txt", 39, "\"G7C\" typed together"},
+};
+
+bool isKnownMiss(std::string_view sheet, std::size_t line)
+{
+    return std::ranges::any_of(knownMisses, [&](const KnownMiss &miss) {
+        return miss.sheet == sheet && miss.line == line;
+    });
+}
+
+// A line of the aligned sheet: what a chord command must do with it, and the pasted line it came
+// from (1-based; 0 for an empty line the align pass put in).
+struct Followed {
+    enum class Role : unsigned char { Keep, Chords, Unlifted } role = Role::Keep;
+    std::size_t source = 0;
+};
+
+bool isBlank(std::string_view line)
+{
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Follows each pasted line into the aligned sheet. The align pass only inserts and removes blank
+// lines, except where it lifts chords out of lyrics: there the pasted lines change, and what
+// stands in their place on chord positions holds chords, on lyric positions lyrics.
+std::vector<Followed> followLines(const Lines &pasted, const std::vector<Held> &held,
+                                  const Lines &aligned, std::vector<std::size_t> &rewrittenLyrics)
+{
+    // Blank lines come and go; the others are matched as the longest common run in order.
+    std::vector<std::size_t> from, to;
+    for (std::size_t i = 0; i < pasted.size(); ++i) {
+        if (!isBlank(pasted[i]))
+            from.push_back(i);
+    }
+    for (std::size_t j = 0; j < aligned.size(); ++j) {
+        if (!isBlank(aligned[j]))
+            to.push_back(j);
+    }
+    const std::size_t n = from.size(), m = to.size();
+    std::vector<std::vector<std::size_t>> common(n + 1, std::vector<std::size_t>(m + 1, 0));
+    for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t j = m; j-- > 0;) {
+            common[i][j] = pasted[from[i]] == aligned[to[j]]
+                               ? common[i + 1][j + 1] + 1
+                               : std::max(common[i + 1][j], common[i][j + 1]);
+        }
+    }
+    using Role = Followed::Role;
+    std::vector<Followed> followed(aligned.size());
+    std::size_t i = 0, j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && pasted[from[i]] == aligned[to[j]] &&
+            common[i][j] == common[i + 1][j + 1] + 1) {
+            const Held kind = held[from[i]];
+            const Role role = kind == Held::Chords   ? Role::Chords
+                              : kind == Held::Lifted ? Role::Unlifted
+                                                     : Role::Keep;
+            followed[to[j]] = {role, from[i] + 1};
+            ++i;
+            ++j;
+            continue;
+        }
+        // A gap: the pasted lines [i, gapI) became the aligned lines [j, gapJ).
+        std::size_t gapI = i, gapJ = j;
+        while (gapI < n || gapJ < m) {
+            if (gapI < n && gapJ < m && pasted[from[gapI]] == aligned[to[gapJ]] &&
+                common[gapI][gapJ] == common[gapI + 1][gapJ + 1] + 1)
+                break;
+            if (gapJ < m && (gapI == n || common[gapI][gapJ + 1] >= common[gapI + 1][gapJ]))
+                ++gapJ;
+            else
+                ++gapI;
+        }
+        std::size_t source = 0;
+        for (std::size_t k = i; k < gapI; ++k) {
+            if (held[from[k]] == Held::Lyrics)
+                rewrittenLyrics.push_back(from[k] + 1);
+            else if (source == 0)
+                source = from[k] + 1;
+        }
+        for (std::size_t k = j; k < gapJ; ++k)
+            followed[to[k]] = {to[k] % 2 == 0 ? Role::Chords : Role::Keep, source};
+        i = gapI;
+        j = gapJ;
+    }
+    return followed;
+}
+
+// A sheet as the tests use it: pasted, aligned, and what its lines are.
+struct Sheet {
+    std::string name;
+    Lines pasted;
+    std::vector<Held> held;
+    Lines aligned;
+    std::vector<Followed> followed;
+    bool english = false;
+
+    bool checked(const Followed &line) const { return !isKnownMiss(name, line.source); }
+};
+
+std::vector<Sheet> readSheets()
+{
+    const auto answers = readAnswers();
+    std::vector<Sheet> sheets;
+    for (const fs::path &file : sheetFiles()) {
+        Sheet sheet;
+        sheet.name = file.filename().string();
+        SCOPED_TRACE(sheet.name);
+        sheet.pasted = readSheet(file);
+        const auto answer = answers.find(sheet.name);
+        EXPECT_NE(answer, answers.end()) << "no line of chordlines.list for this sheet";
+        sheet.held = answer != answers.end() ? answer->second
+                                             : std::vector<Held>(sheet.pasted.size(), Held::Lyrics);
+        sheet.aligned = alignSheet(sheet.pasted);
+        std::vector<std::size_t> rewritten;
+        sheet.followed = followLines(sheet.pasted, sheet.held, sheet.aligned, rewritten);
+        for (const std::size_t line : rewritten) {
+            if (!isKnownMiss(sheet.name, line))
+                ADD_FAILURE() << "line " << line << " holds no chords, but aligning rewrote it";
+        }
+        int english = 0;
+        int italian = 0;
+        for (std::size_t i = 0; i < sheet.aligned.size(); ++i) {
+            if (sheet.followed[i].role != Followed::Role::Chords)
+                continue;
+            for (const Chord &c : chordsOf(sheet.aligned[i], LineKind::Chord))
+                (c.naming == NoteNaming::English ? english : italian) += 1;
+        }
+        sheet.english = english > italian;
+        sheets.push_back(std::move(sheet));
+    }
+    return sheets;
 }
 
 struct Command {
@@ -159,52 +340,126 @@ struct Tally {
     int chordsMoved = 0;
     int lyrics = 0;
     int lyricsChanged = 0;
+    // Of them, on the known misses: chords left as they were, lyric lines rewritten.
+    int chordsMissed = 0;
+    int lyricsMissed = 0;
 };
 
-// What "+ 1 SEMITONO" (or its English-letter step) does to a sheet as it stands.
-void countOneStep(const Lines &sheet, bool english, Tally &tally)
+// How the figures read a line: chords alone, lyrics with chords in brackets, lyrics, or blank.
+struct Counted {
+    LineKind kind = LineKind::Blank;
+    bool miss = false;
+};
+
+std::vector<Counted> countedAsPasted(const Sheet &sheet)
 {
-    const std::vector<LineKind> kinds = classifyLines(sheet);
+    std::vector<Counted> counted(sheet.pasted.size());
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+        counted[i].miss = isKnownMiss(sheet.name, i + 1);
+        if (sheet.held[i] == Held::Chords)
+            counted[i].kind = LineKind::Chord;
+        else if (sheet.held[i] == Held::Lifted)
+            counted[i].kind = LineKind::Inline;
+        else if (!isBlank(sheet.pasted[i]))
+            counted[i].kind = LineKind::Text;
+    }
+    return counted;
+}
+
+std::vector<Counted> countedAligned(const Sheet &sheet)
+{
+    using Role = Followed::Role;
+    std::vector<Counted> counted(sheet.aligned.size());
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+        const Followed &line = sheet.followed[i];
+        counted[i].miss = !sheet.checked(line);
+        if (line.role == Role::Chords)
+            counted[i].kind = LineKind::Chord;
+        else if (line.role == Role::Unlifted)
+            counted[i].kind = LineKind::Inline;
+        else if (!isBlank(sheet.aligned[i]))
+            counted[i].kind = LineKind::Text;
+    }
+    return counted;
+}
+
+// What "+ 1 SEMITONO" (or its English-letter step) does to a sheet as it stands.
+void countOneStep(const Lines &sheet, const std::vector<Counted> &counted, bool english,
+                  Tally &tally)
+{
     Lines after = sheet;
     runSheetCommand(after, english ? SheetCommand{Kind::EnglishRoute, {}, Direction::Up, 1}
                                    : SheetCommand{Kind::Pass, ChordOperation::SemitoneUp});
     for (std::size_t i = 0; i < sheet.size(); ++i) {
         const std::string result = i < after.size() ? after[i] : std::string();
-        const std::vector<Chord> before = chordsOf(sheet[i], kinds[i]);
-        if (kinds[i] == LineKind::Chord || kinds[i] == LineKind::Inline) {
-            const std::vector<Chord> now =
-                chordsOf(result, kinds[i] == LineKind::Inline ? LineKind::Inline : LineKind::Chord);
-            tally.chords += static_cast<int>(before.size());
+        const LineKind kind = counted[i].kind;
+        if (kind == LineKind::Chord || kind == LineKind::Inline) {
+            const std::vector<Chord> before = chordsOf(sheet[i], kind);
+            const std::vector<Chord> now = chordsOf(result, kind);
+            int moved = 0;
             if (now.size() == before.size()) {
                 for (std::size_t k = 0; k < now.size(); ++k)
-                    tally.chordsMoved += now[k].root == shifted(before[k].root, 1);
+                    moved += now[k].root == shifted(before[k].root, 1);
             }
+            tally.chords += static_cast<int>(before.size());
+            tally.chordsMoved += moved;
+            if (counted[i].miss)
+                tally.chordsMissed += static_cast<int>(before.size()) - moved;
         }
-        if (kinds[i] == LineKind::Text || kinds[i] == LineKind::Inline) {
+        if (kind == LineKind::Text || kind == LineKind::Inline) {
             ++tally.lyrics;
             tally.lyricsChanged += result != sheet[i];
+            tally.lyricsMissed += counted[i].miss && result != sheet[i];
         }
+    }
+}
+
+TEST(RealSheets, KnownMissesAreStillMissed)
+{
+    const auto answers = readAnswers();
+    for (const KnownMiss &miss : knownMisses) {
+        SCOPED_TRACE(std::string(miss.sheet) + ", line " + std::to_string(miss.line));
+        const Lines pasted = readSheet(fs::path(MELVORA_REALSHEETS_DIR) / miss.sheet);
+        const auto answer = answers.find(miss.sheet);
+        ASSERT_NE(answer, answers.end());
+        ASSERT_LE(miss.line, pasted.size());
+        const LineKind judged = lineKindAt(pasted, miss.line - 1);
+        const Held held = answer->second[miss.line - 1];
+        const bool agrees = held == Held::Chords ? judged == LineKind::Chord
+                            : held == Held::Lifted
+                                ? judged == LineKind::Inline
+                                : judged != LineKind::Chord && judged != LineKind::Inline;
+        EXPECT_FALSE(agrees) << "the judge reads it right now: drop it from knownMisses ("
+                             << miss.why << ")";
     }
 }
 
 TEST(RealSheets, AlignedOnceForAllAndTransposedExactly)
 {
-    const std::vector<fs::path> files = sheetFiles();
-    ASSERT_GE(files.size(), 30U);
+    const std::vector<Sheet> sheets = readSheets();
+    ASSERT_GE(sheets.size(), 30U);
     int italianSheets = 0;
     int englishSheets = 0;
-    for (const fs::path &file : files) {
-        SCOPED_TRACE(file.filename().string());
-        const Lines pasted = readSheet(file);
-        const Lines aligned = alignSheet(pasted);
+    using Role = Followed::Role;
+    for (const Sheet &sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        const Lines &aligned = sheet.aligned;
         ASSERT_EQ(firstMisplacedLine(aligned), NoMisplacedLine);
         ASSERT_EQ(alignSheet(aligned), aligned);
+        for (std::size_t i = 0; i < aligned.size(); ++i) {
+            const Followed &line = sheet.followed[i];
+            if (!sheet.checked(line))
+                continue;
+            EXPECT_NE(line.role, Role::Unlifted)
+                << "line " << line.source << ": its chords stayed in the lyrics";
+            if (line.role == Role::Chords) {
+                EXPECT_EQ(i % 2, 0U) << "chord line " << line.source << " on a lyric position";
+            }
+        }
 
-        const bool english = isEnglishSheet(aligned);
-        (english ? englishSheets : italianSheets) += 1;
-        const std::vector<LineKind> kinds = classifyLines(aligned);
-        const auto commands = english ? std::span<const Command>(englishCommands)
-                                      : std::span<const Command>(italianCommands);
+        (sheet.english ? englishSheets : italianSheets) += 1;
+        const auto commands = sheet.english ? std::span<const Command>(englishCommands)
+                                            : std::span<const Command>(italianCommands);
         for (const Command &command : commands) {
             SCOPED_TRACE(command.name);
             Lines result = aligned;
@@ -215,13 +470,19 @@ TEST(RealSheets, AlignedOnceForAllAndTransposedExactly)
                     EXPECT_TRUE(aligned[i].empty() || aligned[i] == " ") << "line " << i + 1;
                     continue;
                 }
+                const Followed &line = sheet.followed[i];
+                if (!sheet.checked(line))
+                    continue;
                 const std::string &now = result[i];
-                if (i % 2 == 1) {
-                    EXPECT_EQ(now, aligned[i]) << "lyric line " << i + 1;
+                if (line.role != Role::Chords) {
+                    if (isBlank(aligned[i])) {
+                        EXPECT_TRUE(isBlank(now)) << "line " << i + 1 << " became '" << now << "'";
+                    } else {
+                        EXPECT_EQ(now, aligned[i])
+                            << "line " << i + 1 << ", pasted as " << line.source;
+                    }
                     continue;
                 }
-                if (kinds[i] != LineKind::Chord)
-                    continue;
                 const std::vector<Chord> before = chordsOf(aligned[i], LineKind::Chord);
                 const std::vector<Chord> after = chordsOf(now, LineKind::Chord);
                 EXPECT_EQ(after.size(), before.size())
@@ -248,11 +509,9 @@ TEST(RealSheets, OneStepAsPastedAndAfterAligning)
 {
     Tally pasted[2];
     Tally aligned[2]; // Italian names, English letters
-    for (const fs::path &file : sheetFiles()) {
-        const Lines sheet = readSheet(file);
-        const bool english = isEnglishSheet(alignSheet(sheet));
-        countOneStep(sheet, english, pasted[english]);
-        countOneStep(alignSheet(sheet), english, aligned[english]);
+    for (const Sheet &sheet : readSheets()) {
+        countOneStep(sheet.pasted, countedAsPasted(sheet), sheet.english, pasted[sheet.english]);
+        countOneStep(sheet.aligned, countedAligned(sheet), sheet.english, aligned[sheet.english]);
     }
     auto percent = [](int part, int whole) { return whole == 0 ? 0.0 : 100.0 * part / whole; };
     for (const bool english : {false, true}) {
@@ -262,10 +521,12 @@ TEST(RealSheets, OneStepAsPastedAndAfterAligning)
                       << " of " << t.chords << " chords moved right ("
                       << percent(t.chordsMoved, t.chords) << "%), " << t.lyricsChanged << " of "
                       << t.lyrics << " lyric lines changed (" << percent(t.lyricsChanged, t.lyrics)
-                      << "%)\n";
+                      << "%); on the known misses " << t.chordsMissed << " chords left, "
+                      << t.lyricsMissed << " lyric lines changed\n";
         }
-        EXPECT_EQ(aligned[english].lyricsChanged, 0);
-        EXPECT_EQ(aligned[english].chordsMoved, aligned[english].chords);
+        EXPECT_EQ(aligned[english].lyricsChanged, aligned[english].lyricsMissed);
+        EXPECT_EQ(aligned[english].chordsMoved + aligned[english].chordsMissed,
+                  aligned[english].chords);
     }
 }
 
@@ -327,10 +588,11 @@ struct ColumnTally {
 
 // Runs the command `times` times and checks what an octave must give back: every line but the
 // chord lines byte for byte, every chord at its pitch, every chord with room on its column.
-Lines runAndCount(const Lines &sheet, const SheetCommand &command, int times, bool english,
-                  ColumnTally &tally, bool octave)
+Lines runAndCount(const Sheet &aligned, const SheetCommand &command, int times, ColumnTally &tally,
+                  bool octave)
 {
-    const std::vector<LineKind> kinds = classifyLines(sheet);
+    const Lines &sheet = aligned.aligned;
+    const bool english = aligned.english;
     Lines after = sheet;
     for (int i = 0; i < times; ++i)
         runSheetCommand(after, command);
@@ -340,8 +602,11 @@ Lines runAndCount(const Lines &sheet, const SheetCommand &command, int times, bo
             EXPECT_TRUE(sheet[i].empty() || sheet[i] == " ") << "line " << i + 1;
             continue;
         }
+        const Followed &line = aligned.followed[i];
+        if (!aligned.checked(line))
+            continue;
         const std::string &now = after[i];
-        if (i % 2 == 1 || kinds[i] != LineKind::Chord) {
+        if (line.role != Followed::Role::Chords) {
             // Chord positions have their tabs expanded.
             std::string expected = sheet[i];
             if (i % 2 == 0)
@@ -380,17 +645,16 @@ Lines runAndCount(const Lines &sheet, const SheetCommand &command, int times, bo
 TEST(RealSheets, ChordsKeepTheirColumns)
 {
     ColumnTally semitone, english, octave, tones;
-    for (const fs::path &file : sheetFiles()) {
-        SCOPED_TRACE(file.filename().string());
-        const Lines aligned = alignSheet(readSheet(file));
-        const bool isEnglish = isEnglishSheet(aligned);
+    for (const Sheet &aligned : readSheets()) {
+        SCOPED_TRACE(aligned.name);
+        const bool isEnglish = aligned.english;
         const SheetCommand step = isEnglish ? SheetCommand{Kind::EnglishRoute, {}, Direction::Up, 1}
                                             : SheetCommand{Kind::Pass, ChordOperation::SemitoneUp};
         const SheetCommand tone = isEnglish ? SheetCommand{Kind::EnglishRoute, {}, Direction::Up, 2}
                                             : SheetCommand{Kind::Semitones, {}, Direction::Up, 2};
-        runAndCount(aligned, step, 1, isEnglish, isEnglish ? english : semitone, false);
-        runAndCount(aligned, step, 12, isEnglish, octave, true);
-        runAndCount(aligned, tone, 6, isEnglish, tones, true);
+        runAndCount(aligned, step, 1, isEnglish ? english : semitone, false);
+        runAndCount(aligned, step, 12, octave, true);
+        runAndCount(aligned, tone, 6, tones, true);
     }
     auto report = [](const char *what, const ColumnTally &t) {
         std::cout << what << t.moved << " of " << t.chords << " chords on another column ("
