@@ -342,9 +342,8 @@ ParseResult parseCommandLine(const std::vector<std::string> &args)
 std::string helpText()
 {
     std::string text =
-        "Usage: melvora-cli [-i FILE] [-o FILE] COMMAND... [FILE]\n"
-        "       melvora-cli catalogue ...\n"
-        "       melvora-cli to-chordpro|from-chordpro [-i FILE] [-o FILE]\n"
+        "Usage: melvora-cli [-i FILE] [-o FILE] [from-chordpro] COMMAND... [to-chordpro] [FILE]\n"
+        "       melvora-cli catalogue [-f FILE] QUERY   (melvora-cli catalogue --help)\n"
         "\n"
         "Reads a song sheet from FILE (standard input by default), runs the "
         "commands in order on its\n"
@@ -371,23 +370,29 @@ std::string helpText()
     row("down:N", "step selector, \"-\", \"N semitoni\"");
     row("up:N:eng", "step selector, \"+\", \"N semitoni\", \"Notaz. anglosassone\" ticked");
     row("down:N:eng", "step selector, \"-\", \"N semitoni\", \"Notaz. anglosassone\" ticked");
+    row("from-chordpro", "menu \"Apri...\" of a .cho file (first: read ChordPro as a sheet)");
+    row("to-chordpro", "menu \"Esporta ChordPro...\" (last: write the sheet as ChordPro)");
     text +=
         "\n"
         "A sheet pasted from elsewhere may have titles, labels or blank lines that put chords on\n"
         "lyric lines; a chord command then warns on standard error. Put 'align' first to lay the\n"
         "sheet out in chord and lyric pairs: melvora-cli align tone-up < canto.txt\n"
         "\n"
-        "to-chordpro writes the sheet as ChordPro, each chord inside the lyric line under it;\n"
-        "from-chordpro reads a ChordPro song back into chord and lyric pairs.\n"
+        "from-chordpro, before every command, reads the sheet as a ChordPro song (each chord\n"
+        "inside its lyric line) and lays it out in chord and lyric pairs; to-chordpro, after\n"
+        "every command, writes the sheet as ChordPro. Either alone converts; with both, a\n"
+        "ChordPro song is transposed: melvora-cli from-chordpro tone-up to-chordpro -i canto.cho\n"
+        "The sheet is then written in the encoding and line ends it came in.\n"
         "\n"
-        "A FILE after the commands is read as with -i; \"-\" is standard input or output.\n"
+        "A FILE among the commands is read as with -i; \"-\" is standard input or output.\n"
+        "Options and commands may come in any order; the commands run in theirs.\n"
         "\n"
         "Options:\n"
-        "  -i, --input FILE   read the sheet from FILE\n"
+        "  -i, --input FILE   read the sheet from FILE (also --input=FILE, -iFILE)\n"
         "  -o, --output FILE  write the sheet to FILE, replacing it only once complete\n"
-        "  --                 no options after it\n"
-        "  -h, --help      show this help\n"
-        "      --version   show the version\n";
+        "  --                 no options after it: a FILE may start with a dash\n"
+        "  -h, --help         show this help\n"
+        "      --version      show the version\n";
     return text;
 }
 
