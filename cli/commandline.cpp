@@ -111,7 +111,7 @@ const OptionSpec *findLongOption(std::string_view name, std::string &error)
     for (const OptionSpec &spec : optionSpecs) {
         if (spec.longName == name)
             return &spec;
-        if (!spec.longName.starts_with(name))
+        if (name.empty() || !spec.longName.starts_with(name))
             continue;
         if (found) {
             error = "option '--" + std::string(name) + "' is ambiguous";

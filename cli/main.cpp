@@ -56,9 +56,7 @@ int runCatalogue(const CatalogueRequest &request, const char *argv0)
 
 std::string sourceName(const CommandLine &line)
 {
-    const std::string name = line.inputPath.empty() ? "standard input" : line.inputPath;
-    // Line numbers then count the sheet made from it, not the ChordPro file's lines.
-    return line.fromChordPro ? "the sheet made from " + name : name;
+    return line.inputPath.empty() ? std::string("standard input") : line.inputPath;
 }
 
 void runCommands(Lines &sheet, const CommandLine &line)
