@@ -42,6 +42,15 @@ void writeFile(const fs::path &path, const std::string &text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+struct SheetCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string expected;
+    // A sheet with a line out of place gets one warning naming it, and runs all the same.
+    std::string misplaced = {};
+};
+
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,16 +71,22 @@ protected:
         return {r.status, r.out, r.err};
     }
 
-    fs::path m_dir;
-};
+    void expectSheet(const SheetCase &c)
+    {
+        const RunResult r = run(c.args, c.input);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.expected) << c.name;
+        if (c.misplaced.empty()) {
+            EXPECT_EQ(r.err, "") << c.name;
+        } else {
+            EXPECT_TRUE(
+                r.err.starts_with("melvora-cli: warning: standard input, " + c.misplaced + "; "))
+                << c.name << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name;
+        }
+    }
 
-struct SheetCase {
-    const char *name;
-    std::vector<std::string> args;
-    std::string input;
-    std::string expected;
-    // A sheet with a line out of place gets one warning naming it, and runs all the same.
-    std::string misplaced = {};
+    fs::path m_dir;
 };
 
 TEST_F(CliTest, RunsCommandsInOrderOnChordLinesOnly)
@@ -127,19 +142,8 @@ TEST_F(CliTest, RunsCommandsInOrderOnChordLinesOnly)
          "Perch\xc3\xa9  Do#\nla\n",
          "line 5: text on a chord line"},
     };
-    for (const auto &c : cases) {
-        const RunResult r = run(c.args, c.input);
-        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
-        EXPECT_EQ(r.out, c.expected) << c.name;
-        if (c.misplaced.empty()) {
-            EXPECT_EQ(r.err, "") << c.name;
-        } else {
-            EXPECT_TRUE(
-                r.err.starts_with("melvora-cli: warning: standard input, " + c.misplaced + "; "))
-                << c.name << ": " << r.err;
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name;
-        }
-    }
+    for (const auto &c : cases)
+        expectSheet(c);
 }
 
 TEST_F(CliTest, AlignLaysOutAPastedSheetBeforeTheChordCommands)
@@ -188,19 +192,8 @@ TEST_F(CliTest, AlignLaysOutAPastedSheetBeforeTheChordCommands)
          "Amazing grace\nG    C\nhow sweet\n",
          "\nAmazing grace\nA    D\nhow sweet\n"},
     };
-    for (const auto &c : cases) {
-        const RunResult r = run(c.args, c.input);
-        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
-        EXPECT_EQ(r.out, c.expected) << c.name;
-        if (c.misplaced.empty()) {
-            EXPECT_EQ(r.err, "") << c.name;
-        } else {
-            EXPECT_TRUE(
-                r.err.starts_with("melvora-cli: warning: standard input, " + c.misplaced + "; "))
-                << c.name << ": " << r.err;
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name;
-        }
-    }
+    for (const auto &c : cases)
+        expectSheet(c);
 
     // A file names itself in the warning.
     const fs::path in = m_dir / "canto.txt";
@@ -468,15 +461,8 @@ TEST_F(CliTest, ChordProWordsJoinTheCommandChain)
          "Titolo\n[Do]Anda[Sol]te\n",
          "line 1: text on a chord line"},
     };
-    for (const auto &c : cases) {
-        const RunResult r = run(c.args, c.input);
-        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
-        EXPECT_EQ(r.out, c.expected) << c.name;
-        EXPECT_TRUE(r.err.starts_with(
-            c.misplaced.empty() ? "" : "melvora-cli: warning: standard input, " + c.misplaced))
-            << c.name << ": " << r.err;
-        EXPECT_EQ(r.err.empty(), c.misplaced.empty()) << c.name << ": " << r.err;
-    }
+    for (const auto &c : cases)
+        expectSheet(c);
 
     EXPECT_EQ(run({"from-chordpro", "up", "--input", in.string(), "-o", out.string()}).status, 0);
     EXPECT_EQ(readFile(out), "\r\nCanto\r\n\r\n\r\nDo#           Sol#\r\nAndate per le strade\r\n");
