@@ -307,13 +307,14 @@ ParseResult parseCommandLine(const std::vector<std::string> &args)
             (id == OptionId::Help ? line.help : line.version) = true;
             return result;
         }
-        if ((id == OptionId::File) != line.catalogue) {
-            result.error = id == OptionId::File ? "option " + item.text +
-                                                      " names a catalogue: melvora-cli "
-                                                      "catalogue -f FILE QUERY"
-                                                : "option " + item.text +
-                                                      " is not for catalogue, which prints "
-                                                      "to standard output";
+        if (id == OptionId::File && !line.catalogue) {
+            result.error = "option " + item.text + " names a catalogue: melvora-cli catalogue " +
+                           item.text + " FILE QUERY";
+            return result;
+        }
+        if (id != OptionId::File && line.catalogue) {
+            result.error =
+                "option " + item.text + " is not for catalogue, which prints to standard output";
             return result;
         }
         std::string &path = id == OptionId::Input    ? line.inputPath
