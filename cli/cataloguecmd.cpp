@@ -5,7 +5,6 @@
 
 #include "catalogue/cataloguefile.h"
 
-#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string_view>
@@ -17,9 +16,15 @@ namespace {
 constexpr int noMatchStatus = 1;
 constexpr int errorStatus = 2;
 
-const char usage[] = "usage: melvora-cli catalogue [-f|--file FILE] QUERY\n"
-                     "QUERY: titles | authors | codes | by-author AUTHOR | totals\n"
-                     "       | title KEY | code CODE | sheet CODE\n";
+struct QueryName {
+    std::string_view name;
+    std::string_view argument;
+};
+
+constexpr QueryName queries[] = {
+    {"titles", ""}, {"authors", ""},  {"codes", ""},    {"by-author", "AUTHOR"},
+    {"totals", ""}, {"title", "KEY"}, {"code", "CODE"}, {"sheet", "CODE"},
+};
 
 void printLines(std::ostream &out, const std::vector<std::string> &lines)
 {
@@ -78,7 +83,7 @@ int nothingFound(std::ostream &err, std::string_view what, const std::string &ar
     return noMatchStatus;
 }
 
-int runQuery(const std::string &path, const std::string &query, const std::string *argument,
+int runQuery(const std::string &path, const std::string &query, const std::string &argument,
              std::ostream &out, std::ostream &err)
 {
     if (query == "titles") {
@@ -92,25 +97,25 @@ int runQuery(const std::string &path, const std::string &query, const std::strin
         out << catalogueSummary(songs, countScan(path)) << '\n';
     } else if (query == "by-author") {
         const ListScanResult result = searchEitherEncoding<ListScanResult>(
-            *argument, [&](const std::string &author) { return listScanByAuthor(path, author); },
+            argument, [&](const std::string &author) { return listScanByAuthor(path, author); },
             [](const ListScanResult &r) { return !r.titleEntries.empty(); });
         if (result.titleEntries.empty())
-            return nothingFound(err, "by author", *argument);
+            return nothingFound(err, "by author", argument);
         printLines(out, result.titleEntries);
     } else if (query == "title") {
         // "title [author]", as the title list shows it, names one song among equal titles.
         SongView view = searchEitherEncoding<SongView>(
-            *argument, [&](const std::string &entry) { return titleEntryLookup(path, entry); },
+            argument, [&](const std::string &entry) { return titleEntryLookup(path, entry); },
             [](const SongView &v) { return v.matches > 0; });
         if (view.matches == 0)
-            view = lookUp(path, titleKey(*argument), false);
+            view = lookUp(path, titleKey(argument), false);
         if (view.matches == 0)
-            return nothingFound(err, "with title", *argument);
+            return nothingFound(err, "with title", argument);
         printSongView(out, view);
     } else if (query == "code" || query == "sheet") {
-        const SongView view = lookUp(path, *argument, true);
+        const SongView view = lookUp(path, argument, true);
         if (view.matches == 0)
-            return nothingFound(err, "with code", *argument);
+            return nothingFound(err, "with code", argument);
         if (query == "code")
             printSongView(out, view);
         else
@@ -121,35 +126,37 @@ int runQuery(const std::string &path, const std::string &query, const std::strin
 
 } // namespace
 
-int catalogueMain(const std::vector<std::string> &args, const std::string &programFolder,
+std::string_view catalogueUsage()
+{
+    return "usage: melvora-cli catalogue [-f|--file FILE] QUERY\n"
+           "QUERY: titles | authors | codes | by-author AUTHOR | totals\n"
+           "       | title KEY | code CODE | sheet CODE\n"
+           "FILE \"-\" is standard input; options may stand before or after the query.\n";
+}
+
+std::optional<std::string_view> catalogueQueryArgument(std::string_view query)
+{
+    for (const QueryName &named : queries) {
+        if (named.name == query)
+            return named.argument;
+    }
+    return std::nullopt;
+}
+
+int catalogueMain(const CatalogueRequest &request, const std::string &programFolder,
                   std::ostream &out, std::ostream &err)
 {
-    std::string path = catalogueFilePath(programFolder);
-    std::size_t next = 0;
-    if (args.size() >= 2 && (args[0] == "-f" || args[0] == "--file")) {
-        path = args[1];
-        next = 2;
-    }
-    const std::vector<std::string> plain = {"titles", "authors", "codes", "totals"};
-    const std::vector<std::string> withArgument = {"by-author", "title", "code", "sheet"};
-    const std::size_t left = args.size() - next;
-    const bool valid =
-        (left == 1 && std::find(plain.begin(), plain.end(), args[next]) != plain.end()) ||
-        (left == 2 &&
-         std::find(withArgument.begin(), withArgument.end(), args[next]) != withArgument.end());
-    if (left == 1 && (args[next] == "--help" || args[next] == "-h")) {
-        out << usage;
-        return out ? 0 : errorStatus;
-    }
-    if (!valid) {
-        err << usage;
-        return errorStatus;
+    std::string path = request.file.empty() ? catalogueFilePath(programFolder) : request.file;
+    std::string shownPath = path;
+    if (path == "-") {
+        path = "/dev/stdin";
+        shownPath = "standard input";
     }
     try {
-        return runQuery(path, args[next], left == 2 ? &args[next + 1] : nullptr, out, err);
+        return runQuery(path, request.query, request.argument, out, err);
     } catch (const CatalogueError &error) {
         // As every error of the program: its name, then the file the message is about.
-        err << "melvora-cli: " << path << ": " << toUtf8(withPeriod(error.message())) << '\n';
+        err << "melvora-cli: " << shownPath << ": " << toUtf8(withPeriod(error.message())) << '\n';
         return errorStatus;
     }
 }

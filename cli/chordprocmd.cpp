@@ -32,23 +32,15 @@ std::string describe(const std::string &path, const FileStatus &status)
 
 } // namespace
 
-int chordProMain(const std::string &command, const std::vector<std::string> &args, std::istream &in,
-                 std::ostream &out, std::ostream &err)
+int chordProMain(const CommandLine &line, const std::function<void(Lines &)> &runCommands,
+                 std::istream &in, std::ostream &out, std::ostream &err)
 {
+    const std::string command = line.fromChordPro ? "from-chordpro" : "to-chordpro";
     const auto fail = [&err, &command](const std::string &message) {
         err << "melvora-cli " << command << ": " << message << '\n';
         return errorStatus;
     };
-    std::string inputPath, outputPath;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "-i" || args[i] == "-o") && i + 1 < args.size()) {
-            std::string &path = args[i] == "-i" ? inputPath : outputPath;
-            path = args[++i];
-        } else {
-            return fail("unexpected '" + args[i] + "'; usage: melvora-cli " + command +
-                        " [-i FILE] [-o FILE]");
-        }
-    }
+    const std::string &inputPath = line.inputPath, &outputPath = line.outputPath;
 
     std::string bytes;
     if (inputPath.empty()) {
@@ -61,8 +53,10 @@ int chordProMain(const std::string &command, const std::vector<std::string> &arg
 
     // Written back as it came: the same encoding and line ends.
     DecodedText text = decodeText(bytes);
-    const Lines converted =
-        command == "to-chordpro" ? sheetToChordPro(text.lines) : chordProToSheet(text.lines);
+    Lines converted = line.fromChordPro ? chordProToSheet(text.lines) : std::move(text.lines);
+    runCommands(converted);
+    if (line.toChordPro)
+        converted = sheetToChordPro(converted);
     std::optional<std::string> encoded = encodeText(converted, text.format);
     if (!encoded) {
         text.format.encoding = TextEncoding::Utf8;

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "cli/commandline.h"
+#include "text/lines.h"
+
+#include <functional>
 #include <iosfwd>
-#include <string>
-#include <vector>
 
 namespace melvora {
 
-// "to-chordpro" or "from-chordpro" and its arguments ([-i FILE] [-o FILE]); the exit status.
-int chordProMain(const std::string &command, const std::vector<std::string> &args, std::istream &in,
-                 std::ostream &out, std::ostream &err);
+// A command chain that starts with from-chordpro or ends with to-chordpro: the file is read whole
+// and decoded, runCommands gets the sheet between the conversions, and the result is written in
+// the encoding and line ends it came in. Returns the exit status.
+int chordProMain(const CommandLine &line, const std::function<void(Lines &)> &runCommands,
+                 std::istream &in, std::ostream &out, std::ostream &err);
 
 } // namespace melvora

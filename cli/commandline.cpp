@@ -5,7 +5,6 @@
 #include "transpose/chordline.h"
 
 #include <algorithm>
-#include <getopt.h>
 #include <optional>
 #include <sys/stat.h>
 
@@ -72,113 +71,280 @@ std::optional<SheetCommand> parseCommand(std::string_view word, std::string &err
     return parseStepCommand(word, error);
 }
 
+enum class OptionId { Input, Output, File, Help, Version };
+
+struct OptionSpec {
+    OptionId id;
+    char shortName; // 0: the long form only
+    std::string_view longName;
+    bool takesValue;
+};
+
+// Every command's options; each command refuses those of the others by name.
+constexpr OptionSpec optionSpecs[] = {
+    {OptionId::Input, 'i', "input", true},    {OptionId::Output, 'o', "output", true},
+    {OptionId::File, 'f', "file", true},      {OptionId::Help, 'h', "help", false},
+    {OptionId::Version, 0, "version", false},
+};
+
+// One argument as read: an option with its value, or a word.
+struct Argument {
+    const OptionSpec *option = nullptr; // null: a word
+    std::string text;                   // the option as written ("--input", "-i"), or the word
+    std::string value;
+};
+
+struct Arguments {
+    std::vector<Argument> items;
+    std::string error; // the first argument that could not be read; items stop before it
+};
+
+std::string unknownOption(std::string_view written)
+{
+    return "unknown option '" + std::string(written) + "' (melvora-cli --help lists the options)";
+}
+
+// A long option may be shortened as long as it names one ("--in").
+const OptionSpec *findLongOption(std::string_view name, std::string &error)
+{
+    const OptionSpec *found = nullptr;
+    for (const OptionSpec &spec : optionSpecs) {
+        if (spec.longName == name)
+            return &spec;
+        if (name.empty() || !spec.longName.starts_with(name))
+            continue;
+        if (found) {
+            error = "option '--" + std::string(name) + "' is ambiguous";
+            return nullptr;
+        }
+        found = &spec;
+    }
+    if (!found)
+        error = unknownOption("--" + std::string(name));
+    return found;
+}
+
+const OptionSpec *findShortOption(char name)
+{
+    for (const OptionSpec &spec : optionSpecs) {
+        if (spec.shortName == name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+Arguments readArguments(const std::vector<std::string> &args)
+{
+    Arguments result;
+    auto addOption = [&result](const OptionSpec &spec, std::string text,
+                               std::optional<std::string> value) {
+        if (spec.takesValue && (!value || value->empty())) {
+            result.error = "option " + text + " needs a file name";
+            return false;
+        }
+        if (!spec.takesValue && value) {
+            result.error = "option " + text + " takes no value";
+            return false;
+        }
+        result.items.push_back({&spec, std::move(text), value.value_or("")});
+        return true;
+    };
+    bool optionsEnded = false;
+    std::size_t words = 0;
+    bool catalogue = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        const bool last = i + 1 == args.size();
+        if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
+            // "catalogue title KEY": the query's argument is taken as written, as an option's
+            // value is, so a title may start with a dash.
+            const std::optional<std::string_view> argument =
+                catalogue && words == 1 ? catalogueQueryArgument(arg) : std::nullopt;
+            catalogue = catalogue || (words == 0 && arg == "catalogue");
+            ++words;
+            result.items.push_back({nullptr, arg, {}});
+            if (argument && !argument->empty() && !last) {
+                if (args[i + 1] == "--" && i + 2 < args.size()) {
+                    optionsEnded = true;
+                    ++i;
+                }
+                result.items.push_back({nullptr, args[++i], {}});
+                ++words;
+            }
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg.starts_with("--")) {
+            const std::size_t equals = arg.find('=');
+            const OptionSpec *spec =
+                findLongOption(std::string_view(arg).substr(2, equals - 2), result.error);
+            if (!spec)
+                return result;
+            std::optional<std::string> value;
+            if (equals != std::string::npos)
+                value = arg.substr(equals + 1);
+            else if (spec->takesValue && !last)
+                value = args[++i];
+            if (!addOption(*spec, "--" + std::string(spec->longName), value))
+                return result;
+            continue;
+        }
+        // A cluster of short options ("-hi"); the first that takes a value takes the rest.
+        for (std::size_t at = 1; at < arg.size(); ++at) {
+            const OptionSpec *spec = findShortOption(arg[at]);
+            const std::string text = "-" + std::string(1, arg[at]);
+            if (!spec) {
+                result.error = unknownOption(text);
+                return result;
+            }
+            std::optional<std::string> value;
+            if (spec->takesValue && at + 1 < arg.size())
+                value = arg.substr(at + 1);
+            else if (spec->takesValue && !last)
+                value = args[++i];
+            if (!addOption(*spec, text, value))
+                return result;
+            if (spec->takesValue)
+                break;
+        }
+    }
+    return result;
+}
+
+std::string catalogueWords(const std::vector<std::string> &words, CatalogueRequest &request)
+{
+    if (words.size() < 2)
+        return "no query given";
+    request.query = words[1];
+    const std::optional<std::string_view> argument = catalogueQueryArgument(request.query);
+    if (!argument)
+        return "unknown query '" + request.query + "'";
+    std::size_t used = 2;
+    if (!argument->empty()) {
+        if (words.size() < 3)
+            return "query '" + request.query + "' needs its " + std::string(*argument);
+        request.argument = words[2];
+        used = 3;
+    }
+    if (words.size() > used)
+        return "unexpected '" + words[used] + "' after the query";
+    return {};
+}
+
+// The sheet commands in order, from-chordpro before them and to-chordpro after them, and the
+// sheet to read when a word names a file.
+std::string sheetWords(const std::vector<std::string> &words, CommandLine &line)
+{
+    bool inputOperand = false;
+    for (const std::string &arg : words) {
+        if (arg == "from-chordpro") {
+            if (line.fromChordPro || line.toChordPro || !line.commands.empty())
+                return "from-chordpro must come before every command: the others work on the "
+                       "sheet it reads";
+            line.fromChordPro = true;
+            continue;
+        }
+        const bool toChordPro = arg == "to-chordpro";
+        std::string stepError;
+        const std::optional<SheetCommand> command =
+            toChordPro ? std::nullopt : parseCommand(arg, stepError);
+        if ((toChordPro || command) && line.toChordPro)
+            return "to-chordpro must come after every command: it writes the sheet they made ('" +
+                   arg + "' after it)";
+        if (toChordPro) {
+            line.toChordPro = true;
+            continue;
+        }
+        if (command) {
+            line.commands.push_back(*command);
+            continue;
+        }
+        if (!stepError.empty())
+            return stepError + " in '" + arg + "'";
+        // Another word names the sheet to read, once ("melvora-cli up canto.txt"); a word that
+        // names no file is a mistyped command rather than a missing sheet.
+        struct stat info {};
+        if (arg != "-" && ::stat(arg.c_str(), &info) != 0) {
+            if (arg == "catalogue")
+                return "'catalogue' must be the first word: melvora-cli catalogue QUERY";
+            return "unknown command '" + arg + "' (melvora-cli --help lists the commands)";
+        }
+        if (!line.inputPath.empty()) {
+            return "only one sheet to read: '" + arg + "' after '" +
+                   (inputOperand ? line.inputPath : "-i " + line.inputPath) + "'";
+        }
+        line.inputPath = arg;
+        inputOperand = true;
+    }
+    if (line.commands.empty() && !line.fromChordPro && !line.toChordPro)
+        return "no command given; usage: melvora-cli [-i FILE] [-o FILE] COMMAND... "
+               "[FILE] (melvora-cli --help lists the commands)";
+    return {};
+}
+
 } // namespace
 
 ParseResult parseCommandLine(const std::vector<std::string> &args)
 {
     ParseResult result;
     CommandLine &line = result.line;
-    // getopt_long works on a char* array; its state is reset for every call.
-    std::vector<std::string> words = {"melvora-cli"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    static const option longOptions[] = {
-        {"input", required_argument, nullptr, 'i'},
-        {"output", required_argument, nullptr, 'o'},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {nullptr, 0, nullptr, 0},
-    };
-    optind = 0;
-    opterr = 0;
-    // Options may stand anywhere (the commands keep their order among themselves); "--" ends them.
-    const int argc = int(argv.size()) - 1;
-    bool inputOperand = false;
-    for (;;) {
-        const int c = getopt_long(argc, argv.data(), ":i:o:h", longOptions, nullptr);
-        if (c == -1)
-            break;
-        const std::string name =
-            optind > 0 && optind <= argc ? std::string(argv[optind - 1]) : std::string();
-        switch (c) {
-        case 'h':
-            line.help = true;
-            return result;
-        case 'V':
-            line.version = true;
-            return result;
-        case 'i':
-        case 'o': {
-            std::string &path = c == 'i' ? line.inputPath : line.outputPath;
-            const std::string value = optarg ? optarg : "";
-            const std::string option = c == 'i' ? "-i" : "-o";
-            if (value.empty()) {
-                result.error = "option " + option + " needs a file name";
-                return result;
-            }
-            if (!path.empty()) {
-                result.error = "option " + option + " given twice";
-                return result;
-            }
-            // "-" is standard input or output, as everywhere.
-            path = value == "-" ? std::string("-") : value;
-            break;
-        }
-        case ':':
-            result.error = std::string("option ") +
-                           (optopt ? std::string("-") + char(optopt) : name) + " needs a file name";
-            return result;
-        default:
-            result.error = "unknown option '" + (optopt ? std::string("-") + char(optopt) : name) +
-                           "' (melvora-cli --help lists the options)";
-            return result;
-        }
+    const Arguments arguments = readArguments(args);
+    std::vector<std::string> words;
+    for (const Argument &item : arguments.items) {
+        if (!item.option)
+            words.push_back(item.text);
     }
-    for (int i = optind; i < argc; ++i) {
-        const std::string arg = argv[i];
-        std::string stepError;
-        if (auto command = parseCommand(arg, stepError)) {
-            line.commands.push_back(*command);
+    line.catalogue = !words.empty() && words.front() == "catalogue";
+    // Options in the order given: a help asked before a mistake still shows.
+    for (const Argument &item : arguments.items) {
+        if (!item.option)
             continue;
-        }
-        if (!stepError.empty()) {
-            result.error = stepError + " in '" + arg + "'";
+        const OptionId id = item.option->id;
+        if (id == OptionId::Help || id == OptionId::Version) {
+            (id == OptionId::Help ? line.help : line.version) = true;
             return result;
         }
-        // Another word names the sheet to read, once ("melvora-cli up canto.txt"); a word that
-        // names no file is a mistyped command rather than a missing sheet.
-        struct stat info {};
-        if (arg != "-" && ::stat(arg.c_str(), &info) != 0) {
-            result.error = "unknown command '" + arg + "' (melvora-cli --help lists the commands)";
+        if (id == OptionId::File && !line.catalogue) {
+            result.error = "option " + item.text + " names a catalogue: melvora-cli catalogue " +
+                           item.text + " FILE QUERY";
             return result;
         }
-        if (!line.inputPath.empty()) {
-            result.error = "only one sheet to read: '" + arg + "' after '" +
-                           (inputOperand ? line.inputPath : "-i " + line.inputPath) + "'";
+        if (id != OptionId::File && line.catalogue) {
+            result.error =
+                "option " + item.text + " is not for catalogue, which prints to standard output";
             return result;
         }
-        line.inputPath = arg;
-        inputOperand = true;
+        std::string &path = id == OptionId::Input    ? line.inputPath
+                            : id == OptionId::Output ? line.outputPath
+                                                     : line.catalogueRequest.file;
+        if (!path.empty()) {
+            result.error = "option " + item.text + " given twice";
+            return result;
+        }
+        path = item.value;
     }
+    if (!arguments.error.empty()) {
+        result.error = arguments.error;
+        return result;
+    }
+    result.error =
+        line.catalogue ? catalogueWords(words, line.catalogueRequest) : sheetWords(words, line);
+    // "-" is standard input or output, as everywhere.
     if (line.inputPath == "-")
         line.inputPath.clear();
     if (line.outputPath == "-")
         line.outputPath.clear();
-    if (line.commands.empty())
-        result.error = "no command given; usage: melvora-cli [-i FILE] [-o FILE] COMMAND... "
-                       "[FILE] (melvora-cli --help lists the commands)";
     return result;
 }
 
 std::string helpText()
 {
     std::string text =
-        "Usage: melvora-cli [-i FILE] [-o FILE] COMMAND... [FILE]\n"
-        "       melvora-cli catalogue ...\n"
-        "       melvora-cli to-chordpro|from-chordpro [-i FILE] [-o FILE]\n"
+        "Usage: melvora-cli [-i FILE] [-o FILE] [from-chordpro] COMMAND... [to-chordpro] [FILE]\n"
+        "       melvora-cli catalogue [-f FILE] QUERY   (melvora-cli catalogue --help)\n"
         "\n"
         "Reads a song sheet from FILE (standard input by default), runs the "
         "commands in order on its\n"
@@ -205,23 +371,29 @@ std::string helpText()
     row("down:N", "step selector, \"-\", \"N semitoni\"");
     row("up:N:eng", "step selector, \"+\", \"N semitoni\", \"Notaz. anglosassone\" ticked");
     row("down:N:eng", "step selector, \"-\", \"N semitoni\", \"Notaz. anglosassone\" ticked");
+    row("from-chordpro", "menu \"Apri...\" of a .cho file (first: read ChordPro as a sheet)");
+    row("to-chordpro", "menu \"Esporta ChordPro...\" (last: write the sheet as ChordPro)");
     text +=
         "\n"
         "A sheet pasted from elsewhere may have titles, labels or blank lines that put chords on\n"
         "lyric lines; a chord command then warns on standard error. Put 'align' first to lay the\n"
         "sheet out in chord and lyric pairs: melvora-cli align tone-up < canto.txt\n"
         "\n"
-        "to-chordpro writes the sheet as ChordPro, each chord inside the lyric line under it;\n"
-        "from-chordpro reads a ChordPro song back into chord and lyric pairs.\n"
+        "from-chordpro, before every command, reads the sheet as a ChordPro song (each chord\n"
+        "inside its lyric line) and lays it out in chord and lyric pairs; to-chordpro, after\n"
+        "every command, writes the sheet as ChordPro. Either alone converts; with both, a\n"
+        "ChordPro song is transposed: melvora-cli from-chordpro tone-up to-chordpro -i canto.cho\n"
+        "The sheet is then written in the encoding and line ends it came in.\n"
         "\n"
-        "A FILE after the commands is read as with -i; \"-\" is standard input or output.\n"
+        "A FILE among the commands is read as with -i; \"-\" is standard input or output.\n"
+        "Options and commands may come in any order; the commands run in theirs.\n"
         "\n"
         "Options:\n"
-        "  -i, --input FILE   read the sheet from FILE\n"
+        "  -i, --input FILE   read the sheet from FILE (also --input=FILE, -iFILE)\n"
         "  -o, --output FILE  write the sheet to FILE, replacing it only once complete\n"
-        "  --                 no options after it\n"
-        "  -h, --help      show this help\n"
-        "      --version   show the version\n";
+        "  --                 no options after it: a FILE may start with a dash\n"
+        "  -h, --help         show this help\n"
+        "      --version      show the version\n";
     return text;
 }
 

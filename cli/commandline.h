@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "cli/cataloguecmd.h"
 #include "transpose/chordline.h"
 #include "transpose/sheetcommands.h"
 
@@ -14,6 +15,10 @@ struct CommandLine {
     std::string inputPath;  // empty: standard input
     std::string outputPath; // empty: standard output
     std::vector<SheetCommand> commands;
+    bool fromChordPro = false; // the sheet is read as a ChordPro song before the commands
+    bool toChordPro = false;   // and written as one after them
+    bool catalogue = false;    // "melvora-cli catalogue ...": the sheet fields stay empty
+    CatalogueRequest catalogueRequest;
     bool help = false;
     bool version = false;
 };
@@ -23,7 +28,8 @@ struct ParseResult {
     std::string error; // empty when the arguments are fine
 };
 
-// args are the words after the program name.
+// args are the words after the program name. Every command takes its options anywhere among
+// its words, short ("-i F", "-iF") or long ("--input F", "--input=F", "--in F"), until "--".
 ParseResult parseCommandLine(const std::vector<std::string> &args);
 
 std::string helpText();

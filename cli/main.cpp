@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/cataloguecmd.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/cataloguefolder.h"
+#include "cli/cataloguecmd.h"
 #include "cli/chordprocmd.h"
 #include "cli/commandline.h"
 #include "cli/fdoutput.h"
@@ -38,13 +38,14 @@ int fail(std::string_view message)
     return 2;
 }
 
-int runCatalogue(const std::vector<std::string> &args, const char *argv0)
+int runCatalogue(const CatalogueRequest &request, const char *argv0)
 {
     // "-f <(...)" hands over a pipe; a device could go on without end.
     setCatalogueSources(CatalogueSources::RegularFilesAndPipes);
     FdOutput buffer(STDOUT_FILENO);
     std::ostream out(&buffer);
-    const int status = catalogueMain(args, catalogueFolder(programFolder(argv0)), out, std::cerr);
+    const int status =
+        catalogueMain(request, catalogueFolder(programFolder(argv0)), out, std::cerr);
     out.flush();
     if (buffer.error() != 0) {
         return fail(std::string("cannot write 'standard output': ") +
@@ -56,6 +57,21 @@ int runCatalogue(const std::vector<std::string> &args, const char *argv0)
 std::string sourceName(const CommandLine &line)
 {
     return line.inputPath.empty() ? std::string("standard input") : line.inputPath;
+}
+
+void runCommands(Lines &sheet, const CommandLine &line)
+{
+    bool checked = false;
+    for (const SheetCommand &command : line.commands) {
+        // The first chord command tells whether the sheet it meets is laid out for it.
+        if (!checked && isChordCommand(command)) {
+            checked = true;
+            const std::string warning = misplacementWarning(sheet, sourceName(line));
+            if (!warning.empty())
+                std::cerr << "melvora-cli: " << warning << '\n' << std::flush;
+        }
+        runSheetCommand(sheet, command);
+    }
 }
 
 // Chord commands alone: each part of the sheet goes out as soon as it is final, so memory stays
@@ -111,39 +127,38 @@ int runStreaming(const CommandLine &line)
 
 int run(int argc, char **argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args.front() == "catalogue")
-        return runCatalogue({args.begin() + 1, args.end()}, argv[0]);
-    if (!args.empty() && (args.front() == "to-chordpro" || args.front() == "from-chordpro"))
-        return chordProMain(args.front(), {args.begin() + 1, args.end()}, std::cin, std::cout,
-                            std::cerr);
-
-    const ParseResult parsed = parseCommandLine(args);
-    if (parsed.line.help || parsed.line.version) {
-        std::cout << (parsed.line.help ? helpText() : versionText()) << std::flush;
+    const ParseResult parsed = parseCommandLine({argv + 1, argv + argc});
+    const CommandLine &line = parsed.line;
+    if (line.help || line.version) {
+        if (line.version)
+            std::cout << versionText();
+        else if (line.catalogue)
+            std::cout << catalogueUsage();
+        else
+            std::cout << helpText();
+        std::cout << std::flush;
         return std::cout ? 0 : 2;
+    }
+    if (line.catalogue && !parsed.error.empty()) {
+        std::cerr << "melvora-cli: " << parsed.error << '\n' << catalogueUsage();
+        return 2;
     }
     if (!parsed.error.empty())
         return fail(parsed.error);
+    if (line.catalogue)
+        return runCatalogue(line.catalogueRequest, argv[0]);
 
-    const CommandLine &line = parsed.line;
+    if (line.fromChordPro || line.toChordPro) {
+        return chordProMain(
+            line, [&line](Lines &sheet) { runCommands(sheet, line); }, std::cin, std::cout,
+            std::cerr);
+    }
     if (SheetStream::canStream(line.commands))
         return runStreaming(line);
     Lines sheet;
     if (std::string error = readSheet(line.inputPath, sheet); !error.empty())
         return fail(error);
-    bool checked = false;
-    for (const SheetCommand &command : line.commands) {
-        // The first chord command tells whether the sheet it meets is laid out for it.
-        if (!checked && isChordCommand(command)) {
-            checked = true;
-            const std::string warning = misplacementWarning(
-                sheet, line.inputPath.empty() ? std::string("standard input") : line.inputPath);
-            if (!warning.empty())
-                std::cerr << "melvora-cli: " << warning << '\n' << std::flush;
-        }
-        runSheetCommand(sheet, command);
-    }
+    runCommands(sheet, line);
 
     const std::string error = line.outputPath.empty() ? writeSheetToStdout(sheet)
                                                       : writeSheetFile(line.outputPath, sheet);

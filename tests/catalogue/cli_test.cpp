@@ -34,7 +34,7 @@ std::string contents(const std::string &path)
     return text.str();
 }
 
-CliRun runCli(const std::vector<std::string> &args)
+CliRun runCli(const std::vector<std::string> &args, const std::string &inputPath = "/dev/null")
 {
     // Per process: CTest runs each test case as a process of its own, side by side.
     const std::string base = testing::TempDir() + "melvora_cli_" + std::to_string(::getpid());
@@ -43,7 +43,7 @@ CliRun runCli(const std::vector<std::string> &args)
     std::string command = quoted(MELVORA_CLI) + " catalogue";
     for (const std::string &arg : args)
         command += " " + quoted(arg);
-    command += " >" + quoted(outPath) + " 2>" + quoted(errPath);
+    command += " <" + quoted(inputPath) + " >" + quoted(outPath) + " 2>" + quoted(errPath);
     const int raw = std::system(command.c_str());
     CliRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -200,6 +200,21 @@ const CliCase cliCases[] = {
      "",
      "melvora-cli: " + badCount + ": 'due' is not a valid integer value.\n"},
     {"lists_work_despite_invalid_count", {"-f", badCount, "codes"}, 0, "U1\nD2\n", ""},
+    // The options of every melvora-cli command, in any order and form.
+    {"file_option_with_equals", {"--file=" + fixture, "codes"}, 0, "A017\nB2\nC3\n", ""},
+    {"file_option_attached", {"-f" + fixture, "codes"}, 0, "A017\nB2\nC3\n", ""},
+    {"file_option_after_the_query", {"codes", "-f", fixture}, 0, "A017\nB2\nC3\n", ""},
+    {"file_option_after_the_argument", {"code", "A017", "--file", fixture}, 0, eveningSong, ""},
+    {"argument_starting_with_a_dash",
+     {"-f", fixture, "title", "-Canto"},
+     1,
+     "",
+     "melvora-cli: no song with title -Canto.\n"},
+    {"argument_after_double_dash",
+     {"-f", fixture, "title", "--", "-Canto"},
+     1,
+     "",
+     "melvora-cli: no song with title -Canto.\n"},
 };
 
 TEST(CatalogueCli, Queries)
@@ -212,23 +227,43 @@ TEST(CatalogueCli, Queries)
     }
 }
 
+TEST(CatalogueCli, CatalogueFromStandardInput)
+{
+    const CliRun run = runCli({"codes", "-f", "-"}, fixture);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "A017\nB2\nC3\n");
+}
+
 TEST(CatalogueCli, HelpGoesToStandardOutput)
 {
-    const CliRun run = runCli({"--help"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.out.starts_with("usage: melvora-cli catalogue")) << run.out;
-    EXPECT_EQ(run.err, "");
+    for (const auto &args : {std::vector<std::string>{"--help"}, {"-f", fixture, "codes", "-h"}}) {
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.out.starts_with("usage: melvora-cli catalogue")) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
 }
 
 TEST(CatalogueCli, UsageErrors)
 {
-    const std::vector<std::vector<std::string>> wrong = {
-        {}, {"-f", fixture}, {"songs"}, {"title"}, {"titles", "extra"}, {"-f"}, {"code", "A", "B"},
+    const std::pair<std::vector<std::string>, std::string> wrong[] = {
+        {{}, "no query given"},
+        {{"-f", fixture}, "no query given"},
+        {{"songs"}, "unknown query 'songs'"},
+        {{"title"}, "query 'title' needs its KEY"},
+        {{"titles", "extra"}, "unexpected 'extra' after the query"},
+        {{"-f"}, "option -f needs a file name"},
+        {{"code", "A", "B"}, "unexpected 'B' after the query"},
+        {{"--file=", "codes"}, "option --file needs a file name"},
+        {{"-f", fixture, "-f", fixture, "codes"}, "option -f given twice"},
+        {{"-o", "out.txt", "codes"}, "option -o is not for catalogue"},
+        {{"codes", "--size"}, "unknown option '--size'"},
     };
-    for (const auto &args : wrong) {
+    for (const auto &[args, message] : wrong) {
         const CliRun run = runCli(args);
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with("melvora-cli: " + message)) << run.err;
         EXPECT_NE(run.err.find("usage: melvora-cli catalogue [-f|--file FILE] QUERY"),
                   std::string::npos);
     }

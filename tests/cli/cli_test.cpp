@@ -42,6 +42,15 @@ void writeFile(const fs::path &path, const std::string &text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+struct SheetCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string expected;
+    // A sheet with a line out of place gets one warning naming it, and runs all the same.
+    std::string misplaced = {};
+};
+
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -53,23 +62,31 @@ protected:
 
     void TearDown() override { fs::remove_all(m_dir); }
 
-    // Runs the real executable with input on its standard input, no shell in between.
+    // Runs the real executable with input on its standard input, no shell in between, in the
+    // test's folder: a word that names no file there is no sheet.
     RunResult run(const std::vector<std::string> &args, const std::string &input = {})
     {
-        const testsupport::ProgramRun r = testsupport::runProgram(MELVORA_CLI, m_dir, args, input);
+        const testsupport::ProgramRun r = testsupport::runProgram(
+            MELVORA_CLI, m_dir, args, input, [this] { (void)::chdir(m_dir.c_str()); });
         return {r.status, r.out, r.err};
     }
 
-    fs::path m_dir;
-};
+    void expectSheet(const SheetCase &c)
+    {
+        const RunResult r = run(c.args, c.input);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.expected) << c.name;
+        if (c.misplaced.empty()) {
+            EXPECT_EQ(r.err, "") << c.name;
+        } else {
+            EXPECT_TRUE(
+                r.err.starts_with("melvora-cli: warning: standard input, " + c.misplaced + "; "))
+                << c.name << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name;
+        }
+    }
 
-struct SheetCase {
-    const char *name;
-    std::vector<std::string> args;
-    std::string input;
-    std::string expected;
-    // A sheet with a line out of place gets one warning naming it, and runs all the same.
-    std::string misplaced = {};
+    fs::path m_dir;
 };
 
 TEST_F(CliTest, RunsCommandsInOrderOnChordLinesOnly)
@@ -125,19 +142,8 @@ TEST_F(CliTest, RunsCommandsInOrderOnChordLinesOnly)
          "Perch\xc3\xa9  Do#\nla\n",
          "line 5: text on a chord line"},
     };
-    for (const auto &c : cases) {
-        const RunResult r = run(c.args, c.input);
-        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
-        EXPECT_EQ(r.out, c.expected) << c.name;
-        if (c.misplaced.empty()) {
-            EXPECT_EQ(r.err, "") << c.name;
-        } else {
-            EXPECT_TRUE(
-                r.err.starts_with("melvora-cli: warning: standard input, " + c.misplaced + "; "))
-                << c.name << ": " << r.err;
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name;
-        }
-    }
+    for (const auto &c : cases)
+        expectSheet(c);
 }
 
 TEST_F(CliTest, AlignLaysOutAPastedSheetBeforeTheChordCommands)
@@ -186,19 +192,8 @@ TEST_F(CliTest, AlignLaysOutAPastedSheetBeforeTheChordCommands)
          "Amazing grace\nG    C\nhow sweet\n",
          "\nAmazing grace\nA    D\nhow sweet\n"},
     };
-    for (const auto &c : cases) {
-        const RunResult r = run(c.args, c.input);
-        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
-        EXPECT_EQ(r.out, c.expected) << c.name;
-        if (c.misplaced.empty()) {
-            EXPECT_EQ(r.err, "") << c.name;
-        } else {
-            EXPECT_TRUE(
-                r.err.starts_with("melvora-cli: warning: standard input, " + c.misplaced + "; "))
-                << c.name << ": " << r.err;
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name;
-        }
-    }
+    for (const auto &c : cases)
+        expectSheet(c);
 
     // A file names itself in the warning.
     const fs::path in = m_dir / "canto.txt";
@@ -259,6 +254,9 @@ TEST_F(CliTest, GnuStyleArguments)
         {"dash is standard input", {"-i", "-", "m-dash"}, "Em\n", "E-\n"},
         {"dash operand", {"m-dash", "-"}, "Em\n", "E-\n"},
         {"double dash ends the options", {"m-dash", "--", dashed.string()}, "", "E-\nla\n"},
+        {"value attached to a short option", {"-i" + in.string(), "m-dash"}, "", "A-\nla\n"},
+        {"long option shortened", {"--in", in.string(), "m-dash", "--out=-"}, "", "A-\nla\n"},
+        {"commands after double dash", {"-i", in.string(), "--", "m-dash"}, "", "A-\nla\n"},
     };
     for (const auto &c : cases) {
         const RunResult r = run(c.args, c.input);
@@ -331,6 +329,23 @@ TEST_F(CliTest, BadInputIsReportedAndWritesNothing)
         {"output_device_full",
          {"-o", "/dev/full", "up"},
          "cannot write '/dev/full': No space left on device"},
+        {"long_option_without_value", {"--input=", "-o", "OUT", "up"}, "option --input needs"},
+        {"flag_with_value", {"-o", "OUT", "--help=yes"}, "option --help takes no value"},
+        {"unknown_long_option", {"-o", "OUT", "--sideways", "up"}, "unknown option '--sideways'"},
+        {"catalogue_option_on_a_sheet",
+         {"-o", "OUT", "-f", "crd.txt", "up"},
+         "option -f names a catalogue"},
+        {"catalogue_not_first", {"-o", "OUT", "up", "catalogue"}, "'catalogue' must be the first"},
+        {"to_chordpro_before_a_command",
+         {"-o", "OUT", "to-chordpro", "up"},
+         "to-chordpro must come after every command"},
+        {"to_chordpro_twice",
+         {"-o", "OUT", "to-chordpro", "to-chordpro"},
+         "to-chordpro must come after every command"},
+        {"from_chordpro_after_a_command",
+         {"-o", "OUT", "up", "from-chordpro"},
+         "from-chordpro must come before every command"},
+        {"chordpro_extra_word", {"-o", "OUT", "to-chordpro", "extra"}, "unknown command 'extra'"},
     };
     for (const auto &c : cases) {
         writeFile(out, "keep me\n");
@@ -413,4 +428,56 @@ TEST_F(CliTest, ChordProOutAndBackIn)
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("missing.cho"), std::string::npos) << r.err;
     EXPECT_EQ(run({"to-chordpro", "extra"}).status, 2);
+}
+
+// Either end of a command chain may be ChordPro; the sheet between is read whole and decoded, so
+// line ends survive the commands.
+TEST_F(CliTest, ChordProWordsJoinTheCommandChain)
+{
+    const std::string song = "{title: Canto}\r\n\r\n[Do]Andate per le [Sol]strade\r\n";
+    const fs::path in = m_dir / "canto.cho", out = m_dir / "canto.txt";
+    writeFile(in, song);
+    const SheetCase cases[] = {
+        {"commands_then_chordpro",
+         {"align", "up", "to-chordpro"},
+         "Titolo\nDo  Sol\nAndate\n",
+         "Titolo\n[Do#]Anda[Sol#]te\n"},
+        {"chordpro_then_commands",
+         {"from-chordpro", "up"},
+         song,
+         "\r\nCanto\r\n\r\n\r\nDo#           Sol#\r\nAndate per le strade\r\n"},
+        {"chordpro_song_transposed",
+         {"from-chordpro", "tone-up", "to-chordpro"},
+         song,
+         "{title: Canto}\r\n\r\n[Re]Andate per le [La]strade\r\n"},
+        {"options_anywhere",
+         {"--output=-", "from-chordpro", "-i", in.string(), "down"},
+         "",
+         "\r\nCanto\r\n\r\n\r\nSi            Fa#\r\nAndate per le strade\r\n"},
+        {"sheet_named_by_operand", {"from-chordpro", in.string(), "to-chordpro"}, "", song},
+        {"misplaced_sheet_warns",
+         {"up", "to-chordpro"},
+         "Titolo\nDo  Sol\nAndate\n",
+         "Titolo\n[Do]Anda[Sol]te\n",
+         "line 1: text on a chord line"},
+    };
+    for (const auto &c : cases)
+        expectSheet(c);
+
+    EXPECT_EQ(run({"from-chordpro", "up", "--input", in.string(), "-o", out.string()}).status, 0);
+    EXPECT_EQ(readFile(out), "\r\nCanto\r\n\r\n\r\nDo#           Sol#\r\nAndate per le strade\r\n");
+
+    const RunResult help = run({"to-chordpro", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: melvora-cli")) << help.out;
+}
+
+// "-" is a standard stream for the ChordPro words too, never a file of that name.
+TEST_F(CliTest, ChordProDashIsAStandardStream)
+{
+    writeFile(m_dir / "-", "{title: not this one}\n");
+    const RunResult r = run({"from-chordpro", "-i", "-", "-o", "-"}, "[Re]Andate\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Re\nAndate\n");
+    EXPECT_EQ(readFile(m_dir / "-"), "{title: not this one}\n");
 }
