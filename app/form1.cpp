@@ -11,6 +11,7 @@
 #include "transpose/pass.h"
 #include "transpose/sheetcommands.h"
 #include "transpose/workline.h"
+#include "widgets/colours.h"
 #include "widgets/fixedfont.h"
 #include "widgets/gradbutton.h"
 #include "widgets/lazylineedit.h"
@@ -55,8 +56,6 @@ const QColor Teal(0, 128, 128);
 const QColor Grey(128, 128, 128);
 const QColor SeaGreen(48, 152, 96);
 const QColor Green(0, 128, 0);
-const QColor PaleGreen(192, 220, 192);
-const QColor LightPeach(240, 202, 166);
 const QColor ChordLineGreen(178, 206, 178);
 const QColor WarningAmber(196, 96, 0);
 
@@ -200,7 +199,7 @@ void TForm1::buildControls()
     RxRichEdit1->setToolTip(
         QStringLiteral("Incolla o scrivi qui il testo da trasporre - Accordi nelle linee dispari"));
     QPalette pal = RxRichEdit1->palette();
-    pal.setColor(QPalette::Base, PaleGreen);
+    pal.setColor(QPalette::Base, MoneyGreen);
     pal.setColor(QPalette::Text, Qt::black);
     RxRichEdit1->setPalette(pal);
     // A deeper shade marks the chord positions, so chords sitting on lyric lines show at once.
@@ -270,7 +269,7 @@ void TForm1::buildControls()
     Altri->setFrameShape(QFrame::StyledPanel);
     Altri->setAutoFillBackground(true);
     QPalette peach = Altri->palette();
-    peach.setColor(QPalette::Window, LightPeach);
+    peach.setColor(QPalette::Window, Peach);
     // A dark desktop theme would write white on the fixed peach.
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         peach.setColor(group, QPalette::WindowText, Qt::black);

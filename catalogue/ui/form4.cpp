@@ -6,6 +6,7 @@
 #include "catalogue/cataloguefile.h"
 #include "catalogue/cataloguefolder.h"
 #include "catalogue/errorplace.h"
+#include "widgets/colours.h"
 #include "widgets/fixedfont.h"
 #include "widgets/messages.h"
 #include "widgets/resizerpanel.h"
@@ -36,8 +37,6 @@ using namespace melvora;
 namespace melvora {
 namespace {
 
-const QColor ComboPeach(240, 202, 166);
-const QColor MoneyGreen(192, 220, 192);
 const QColor LightBlue(240, 251, 255);
 
 constexpr int ComboRowHeight = 16;
@@ -300,8 +299,8 @@ void TForm4::buildControls()
             view->setUniformItemSizes(true);
         field->view()->setItemDelegate(new RowDelegate(field->view()));
         field->setFont(courier(12, true));
-        paint(field, QPalette::Base, ComboPeach);
-        paint(field, QPalette::Button, ComboPeach);
+        paint(field, QPalette::Base, Peach);
+        paint(field, QPalette::Button, Peach);
         panel->addControl(field, geometry);
     };
     combo(Titolo, "Titolo", QStringLiteral("Titolo"), {8, 3, 521, 24});
