@@ -194,6 +194,16 @@ void TForm1::buildControls()
     NoBDEResizerPanel1->setObjectName(QStringLiteral("NoBDEResizerPanel1"));
     ResizerPanel *panel = NoBDEResizerPanel1;
 
+    buildSheetEditors(panel);
+    buildButtons(panel);
+    buildStepSelector(panel);
+    buildHiddenControls();
+    connectControls();
+    setInitialSheetAndAccessibility();
+}
+
+void TForm1::buildSheetEditors(ResizerPanel *panel)
+{
     RxRichEdit1 = new SheetEditor(panel);
     RxRichEdit1->setObjectName(QStringLiteral("RxRichEdit1"));
     RxRichEdit1->setToolTip(
@@ -214,9 +224,12 @@ void TForm1::buildControls()
     RxRichEdit3->setObjectName(QStringLiteral("RxRichEdit3"));
     RxRichEdit3->setFont(font());
     RxRichEdit3->hide();
+}
 
-    auto button = [&](GradButton *&b, const char *name, const QString &caption, const QColor &face,
-                      QRect geometry, int fontPixels = 12) {
+void TForm1::buildButtons(ResizerPanel *panel)
+{
+    auto button = [panel](GradButton *&b, const char *name, const QString &caption,
+                          const QColor &face, QRect geometry, int fontPixels = 12) {
         b = new GradButton(caption, panel);
         b->setObjectName(QString::fromLatin1(name));
         b->setFaceColor(face);
@@ -252,7 +265,10 @@ void TForm1::buildControls()
     m_placementWarning->setToolTip(
         QStringLiteral("Clic o F6: accordi nelle righe dispari, testo nelle righe pari"));
     m_placementWarning->hide();
+}
 
+void TForm1::buildStepSelector(ResizerPanel *panel)
+{
     Label1 = new QLabel(QStringLiteral("TASTO DESTRO PER"), panel);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(QStringLiteral("LE ALTRE FUNZIONI"), panel);
@@ -306,8 +322,11 @@ void TForm1::buildControls()
     panel->addControl(CheckBox2, {78, 6, 60, 22});
     panel->addControl(ComboBox1, {6, 34, 138, 26});
     panel->addControl(CheckBox3, {6, 72, 140, 22});
+}
 
-    auto hidden = [&](QPushButton *&b, int n, void (TForm1::*handler)()) {
+void TForm1::buildHiddenControls()
+{
+    auto hidden = [this](QPushButton *&b, int n, void (TForm1::*handler)()) {
         b = new QPushButton(QStringLiteral("Button%1").arg(n), this);
         b->setObjectName(QStringLiteral("Button%1").arg(n));
         b->hide();
@@ -325,7 +344,10 @@ void TForm1::buildControls()
     Accordi->setObjectName(QStringLiteral("Accordi"));
     Accordi->setFont(courierFont(13));
     Accordi->setGeometry(272, 104, 154, 185);
+}
 
+void TForm1::connectControls()
+{
     connect(GradButton2, &GradButton::clicked, this, &TForm1::GradButton2Click);
     connect(GradButton4, &GradButton::clicked, this, &TForm1::GradButton4Click);
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
@@ -363,7 +385,10 @@ void TForm1::buildControls()
         showPopupMenu(RxRichEdit1->viewport()->mapToGlobal(pos));
     });
     NoBDEResizerPanel1->setContextMenuPolicy(Qt::NoContextMenu);
+}
 
+void TForm1::setInitialSheetAndAccessibility()
+{
     const Lines initial{"Re Mi",  "Incolla qui il tuo canto: accordi sopra, testo sotto",
                         "Fa#-",   "Melvora, il trasportatore di accordi",
                         "Solb7+", WebAddress.toStdString(),

@@ -179,6 +179,12 @@ protected:
 
 private:
     void buildControls();
+    void buildSheetEditors(melvora::ResizerPanel *panel);
+    void buildButtons(melvora::ResizerPanel *panel);
+    void buildStepSelector(melvora::ResizerPanel *panel);
+    void buildHiddenControls();
+    void connectControls();
+    void setInitialSheetAndAccessibility();
     void buildPopupMenu();
     void placeAccordi();
     void showPopupMenu(const QPoint &globalPos);
