@@ -4,6 +4,7 @@
 
 #include "files/autosave.h"
 #include "files/chordpro.h"
+#include "files/filewriter.h"
 #include "widgets/messages.h"
 #include "widgets/resizerpanel.h"
 #include "widgets/sheeteditor.h"
@@ -24,7 +25,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cstring>
 
 using namespace melvora;
 
@@ -48,33 +48,9 @@ std::string localPath(const QString &path)
     return QFile::encodeName(path).toStdString();
 }
 
-QString reason(const FileStatus &status)
+QString reason(const Error &error)
 {
-    switch (status.problem) {
-    case FileProblem::NotRegular:
-        return status.errorNumber == EISDIR ? QStringLiteral("è una cartella")
-                                            : QStringLiteral("non è un file");
-    case FileProblem::NotText:
-        return QStringLiteral("non è un file di testo");
-    case FileProblem::TooLarge:
-        return QStringLiteral("è troppo grande per un canto");
-    case FileProblem::System:
-    case FileProblem::None:
-        break;
-    }
-    switch (status.errorNumber) {
-    case ENOENT:
-        return QStringLiteral("il file o la cartella non esiste");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permesso negato");
-    case ENOSPC:
-        return QStringLiteral("il disco è pieno");
-    case EROFS:
-        return QStringLiteral("il disco è di sola lettura");
-    default:
-        return QString::fromLocal8Bit(std::strerror(status.errorNumber));
-    }
+    return QString::fromStdString(error.message);
 }
 
 TForm1::FileDialogs standardDialogs()
@@ -240,16 +216,15 @@ void TForm1::loadSheet(Lines lines, const QString &path, const TextFormat &forma
 
 bool TForm1::openFile(const QString &path)
 {
-    std::string bytes;
-    const FileStatus status = readTextFile(localPath(path), bytes);
-    if (!status.ok()) {
+    const Result<std::string> read = readTextFile(localPath(path));
+    if (!read) {
         showErrorBox(this, QStringLiteral("Impossibile aprire «%1»: %2")
-                               .arg(QDir::toNativeSeparators(path), reason(status)));
+                               .arg(QDir::toNativeSeparators(path), reason(read.error())));
         m_settings.recent.remove(QFileInfo(path).absoluteFilePath());
         rebuildRecentMenu();
         return false;
     }
-    DecodedText text = decodeText(bytes);
+    DecodedText text = decodeText(*read);
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (isChordProName(localPath(path))) {
         // Saved again it becomes a sheet: the song's own file stays ChordPro.
@@ -282,10 +257,9 @@ bool TForm1::writeSheet(const QString &path, TextFormat format)
         format.encoding = TextEncoding::Utf8;
         bytes = encodeText(lines, format);
     }
-    const FileStatus status = writeFileAtomically(localPath(path), *bytes);
-    if (!status.ok()) {
+    if (const Result<void> written = writeFileSafely(localPath(path), *bytes); !written) {
         showErrorBox(this, QStringLiteral("Impossibile salvare «%1»: %2")
-                               .arg(QDir::toNativeSeparators(path), reason(status)));
+                               .arg(QDir::toNativeSeparators(path), reason(written.error())));
         return false;
     }
     m_fileFormat = format;
@@ -345,10 +319,9 @@ bool TForm1::exportChordPro()
         format.encoding = TextEncoding::Utf8;
         bytes = encodeText(sheetToChordPro(sheetLines()), format);
     }
-    const FileStatus status = writeFileAtomically(localPath(path), *bytes);
-    if (!status.ok()) {
+    if (const Result<void> written = writeFileSafely(localPath(path), *bytes); !written) {
         showErrorBox(this, QStringLiteral("Impossibile esportare «%1»: %2")
-                               .arg(QDir::toNativeSeparators(path), reason(status)));
+                               .arg(QDir::toNativeSeparators(path), reason(written.error())));
         return false;
     }
     m_settings.lastFolder = QFileInfo(path).absolutePath();
@@ -393,7 +366,7 @@ void TForm1::writeAutosave()
     QDir().mkpath(QFileInfo(autosavePath()).absolutePath());
     const std::string bytes = encodeAutosave({localPath(m_filePath), m_fileFormat, sheetLines()});
     // Nothing to tell the user: the sheet in the window is whole, the next change tries again.
-    writeFileAtomically(localPath(autosavePath()), bytes);
+    static_cast<void>(writeFileSafely(localPath(autosavePath()), bytes));
 }
 
 void TForm1::removeAutosave()
@@ -424,10 +397,10 @@ void TForm1::startSession()
     if (!lock->tryLock(0))
         return;
     m_autosaveLock = std::move(lock);
-    std::string bytes;
-    if (!readTextFile(localPath(autosavePath()), bytes).ok())
+    const Result<std::string> bytes = readTextFile(localPath(autosavePath()));
+    if (!bytes)
         return;
-    std::optional<AutosaveRecord> record = decodeAutosave(bytes);
+    std::optional<AutosaveRecord> record = decodeAutosave(*bytes);
     if (record && m_dialogs.askYesNo(this, QStringLiteral("Ripristinare il foglio non salvato?"))) {
         loadSheet(std::move(record->lines), QFile::decodeName(record->filePath.c_str()),
                   record->format, true);

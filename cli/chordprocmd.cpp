@@ -1,34 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/chordprocmd.h"
 
+#include "cli/sheetio.h"
 #include "files/chordpro.h"
 #include "files/textfile.h"
 
-#include <cstring>
 #include <iostream>
 #include <iterator>
+#include <utility>
 
 namespace melvora {
 
 namespace {
 
 constexpr int errorStatus = 2;
-
-std::string describe(const std::string &path, const FileStatus &status)
-{
-    switch (status.problem) {
-    case FileProblem::NotRegular:
-        return "'" + path + "' is not a regular file";
-    case FileProblem::NotText:
-        return "'" + path + "' is not a text file";
-    case FileProblem::TooLarge:
-        return "'" + path + "' is too large for a song sheet";
-    case FileProblem::System:
-    case FileProblem::None:
-        break;
-    }
-    return "'" + path + "': " + std::strerror(status.errorNumber);
-}
 
 } // namespace
 
@@ -47,8 +32,10 @@ int chordProMain(const CommandLine &line, const std::function<void(Lines &)> &ru
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad())
             return fail("cannot read standard input");
-    } else if (const FileStatus status = readTextFile(inputPath, bytes); !status.ok()) {
-        return fail("cannot read " + describe(inputPath, status));
+    } else if (Result<std::string> read = readTextFile(inputPath); read) {
+        bytes = std::move(*read);
+    } else {
+        return fail(describe("cannot read", read.error()));
     }
 
     // Written back as it came: the same encoding and line ends.
@@ -66,8 +53,8 @@ int chordProMain(const CommandLine &line, const std::function<void(Lines &)> &ru
         out << *encoded << std::flush;
         return out ? 0 : fail("cannot write standard output");
     }
-    if (const FileStatus status = writeFileAtomically(outputPath, *encoded); !status.ok())
-        return fail("cannot write " + describe(outputPath, status));
+    if (const Result<void> written = writeOutputFile(outputPath, *encoded); !written)
+        return fail(describe("cannot write", written.error()));
     return 0;
 }
 

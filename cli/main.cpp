@@ -90,10 +90,11 @@ int runStreaming(const CommandLine &line)
                   << '\n'
                   << std::flush;
     };
+    bool readFailed = false;
     const SheetProducer produce = [&](const LineBatchWriter &write) {
         Lines out;
         bool written = true;
-        std::string error = readSheetInBatches(line.inputPath, [&](Lines &batch) {
+        const Result<void> read = readSheetInBatches(line.inputPath, [&](Lines &batch) {
             out.clear();
             for (std::string &text : batch)
                 stream.push(std::move(text), out);
@@ -101,8 +102,9 @@ int runStreaming(const CommandLine &line)
             written = write(out);
             return written;
         });
-        if (!error.empty() || !written)
-            return error;
+        readFailed = !read;
+        if (!read || !written)
+            return read;
         out.clear();
         stream.finish(out);
         warn();
@@ -116,12 +118,12 @@ int runStreaming(const CommandLine &line)
                       << std::flush;
         }
         write(out);
-        return std::string();
+        return Result<void>();
     };
-    const std::string error = line.outputPath.empty() ? writeSheetToStdout(produce)
+    const Result<void> done = line.outputPath.empty() ? writeSheetToStdout(produce)
                                                       : writeSheetFile(line.outputPath, produce);
-    if (!error.empty())
-        return fail(error);
+    if (!done)
+        return fail(describe(readFailed ? "cannot read" : "cannot write", done.error()));
     return 0;
 }
 
@@ -155,15 +157,16 @@ int run(int argc, char **argv)
     }
     if (SheetStream::canStream(line.commands))
         return runStreaming(line);
-    Lines sheet;
-    if (std::string error = readSheet(line.inputPath, sheet); !error.empty())
-        return fail(error);
+    Result<Lines> read = readSheet(line.inputPath);
+    if (!read)
+        return fail(describe("cannot read", read.error()));
+    Lines &sheet = *read;
     runCommands(sheet, line);
 
-    const std::string error = line.outputPath.empty() ? writeSheetToStdout(sheet)
-                                                      : writeSheetFile(line.outputPath, sheet);
-    if (!error.empty())
-        return fail(error);
+    const Result<void> written = line.outputPath.empty() ? writeSheetToStdout(sheet)
+                                                         : writeSheetFile(line.outputPath, sheet);
+    if (!written)
+        return fail(describe("cannot write", written.error()));
     return 0;
 }
 

@@ -2,33 +2,38 @@
 #pragma once
 
 #include "text/lines.h"
+#include "text/result.h"
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace melvora {
 
-// Each returns an error message naming what failed, empty on success.
-
 // The lines of path, counted as splitLines counts them; an empty path reads standard input.
-std::string readSheet(const std::string &path, Lines &lines);
+Result<Lines> readSheet(const std::string &path);
 
 // Every line followed by "\n".
-std::string writeSheetToStdout(const Lines &lines);
+Result<void> writeSheetToStdout(const Lines &lines);
 
-// Written beside path, then renamed over it, so a failure leaves an existing file as it was.
-std::string writeSheetFile(const std::string &path, const Lines &lines);
+// Through the one safe file writer, into a device or pipe as a shell redirection would; a path
+// that names our own standard output is written through it.
+Result<void> writeSheetFile(const std::string &path, const Lines &lines);
+Result<void> writeOutputFile(const std::string &path, std::string_view bytes);
 
 // A sheet that is never held whole: read in blocks, each block's complete lines handed to take
 // (which may take them over; false stops the reading), and written as a producer hands its lines
-// over. A producer returns its own error (a failed read), empty when it handed over everything;
-// the write then fails as a whole, and a file being replaced stays as it was.
+// over. A producer returns its own failure (a failed read); the write then fails as a whole, and
+// a file being replaced stays as it was.
 using LineBatchReader = std::function<bool(Lines &batch)>;
 using LineBatchWriter = std::function<bool(const Lines &batch)>;
-using SheetProducer = std::function<std::string(const LineBatchWriter &write)>;
+using SheetProducer = std::function<Result<void>(const LineBatchWriter &write)>;
 
-std::string readSheetInBatches(const std::string &path, const LineBatchReader &take);
-std::string writeSheetToStdout(const SheetProducer &produce);
-std::string writeSheetFile(const std::string &path, const SheetProducer &produce);
+Result<void> readSheetInBatches(const std::string &path, const LineBatchReader &take);
+Result<void> writeSheetToStdout(const SheetProducer &produce);
+Result<void> writeSheetFile(const std::string &path, const SheetProducer &produce);
+
+// In melvora-cli's words after what failed: "cannot read 'canto.txt': No such file or directory".
+std::string describe(std::string_view failed, const Error &error);
 
 } // namespace melvora

@@ -1,21 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/textfile.h"
 
-#include "files/fdio.h"
-
 #include "text/encoding.h"
 #include "text/utf8.h"
 
-#include <cerrno>
-#include <filesystem>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace melvora {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,11 +43,6 @@ std::string_view breakOf(LineEnd end)
         break;
     }
     return "\n";
-}
-
-FileStatus systemError(int error)
-{
-    return {FileProblem::System, error};
 }
 
 } // namespace
@@ -104,106 +88,20 @@ std::optional<std::string> encodeText(const Lines &lines, const TextFormat &form
     return out;
 }
 
-FileStatus readTextFile(const std::string &path, std::string &bytes, std::size_t limit)
+Result<std::string> readTextFile(const std::string &path, std::size_t limit)
 {
-    // Opened without waiting: a pipe with no writer would hold the window until one came.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return systemError(errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return systemError(error);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return {FileProblem::NotRegular, S_ISDIR(info.st_mode) ? EISDIR : 0};
-    }
-    if (static_cast<std::size_t>(info.st_size) > limit) {
-        ::close(fd);
-        return {FileProblem::TooLarge, 0};
-    }
-    std::string read;
-    read.reserve(static_cast<std::size_t>(info.st_size));
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return systemError(error);
-        }
-        if (n == 0)
-            break;
-        // The file may grow while it is read.
-        if (read.size() + static_cast<std::size_t>(n) > limit) {
-            ::close(fd);
-            return {FileProblem::TooLarge, 0};
-        }
-        read.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (read.find('\0') != std::string::npos)
-        return {FileProblem::NotText, 0};
-    bytes = std::move(read);
-    return {};
-}
-
-FileStatus writeFileAtomically(const std::string &path, std::string_view bytes)
-{
-    std::error_code ec;
-    fs::path target(path);
-    // Saving through a link updates the file it points to and leaves the link in place.
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec)
-            target = resolved;
-    }
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (!exists && errno != ENOENT)
-        return systemError(errno);
-    if (exists && !S_ISREG(existing.st_mode))
-        return {FileProblem::NotRegular, S_ISDIR(existing.st_mode) ? EISDIR : 0};
-    // A read-only file stays unchanged, though its folder would let it be replaced.
-    if (exists && ::access(target.c_str(), W_OK) != 0)
-        return systemError(errno);
-
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string hidden(1, '.');
-    hidden.append(target.filename().string()).append(".XXXXXX");
-    std::string temp = (folder / hidden).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return systemError(errno);
-    if (exists) {
-        // Kept where we may give it (a file of our group); otherwise the new file is ours.
-        [[maybe_unused]] const int owned = ::fchown(fd, existing.st_uid, existing.st_gid);
-    }
-    const mode_t mode = exists ? existing.st_mode & 07777 : newFileMode();
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return systemError(error);
-    }
-    // The rename itself reaches the disk with the folder.
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return {};
+    Result<InputFile> file = InputFile::open(path, {limit, true, true});
+    if (!file)
+        return file.error();
+    std::string bytes;
+    bytes.reserve(file->size().value_or(0));
+    const Result<void> read = file->readBlocks([&bytes](std::string_view block) {
+        bytes.append(block);
+        return true;
+    });
+    if (!read)
+        return read.error();
+    return bytes;
 }
 
 } // namespace melvora

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "files/filereader.h"
 #include "text/lines.h"
+#include "text/result.h"
 
 #include <cstddef>
 #include <optional>
@@ -34,29 +36,7 @@ DecodedText decodeText(std::string_view bytes);
 // Nothing when a line has a character the format's encoding lacks.
 std::optional<std::string> encodeText(const Lines &lines, const TextFormat &format);
 
-enum class FileProblem {
-    None,
-    System,     // errorNumber says what the system refused
-    NotRegular, // a folder, a device, a pipe
-    NotText,    // NUL bytes: a program, a picture, a UTF-16 text
-    TooLarge,
-};
-
-struct FileStatus {
-    FileProblem problem = FileProblem::None;
-    int errorNumber = 0;
-    bool ok() const { return problem == FileProblem::None; }
-};
-
-// Far beyond any song book; a larger file is no sheet and would only freeze the window.
-inline constexpr std::size_t MaxSheetFileBytes = 64u << 20;
-
 // The bytes of a regular file, refusing binary files and anything larger than limit.
-FileStatus readTextFile(const std::string &path, std::string &bytes,
-                        std::size_t limit = MaxSheetFileBytes);
-
-// Written to a temporary file beside the target, then renamed over it: a failure leaves the old
-// file whole. The file keeps its mode (a new one gets the umask's); a link is written through.
-FileStatus writeFileAtomically(const std::string &path, std::string_view bytes);
+Result<std::string> readTextFile(const std::string &path, std::size_t limit = MaxSheetFileBytes);
 
 } // namespace melvora

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace melvora;
 
@@ -136,6 +137,9 @@ void FilesTest::openTransposeSaveKeepsTheFile()
     const QString file = path(QStringLiteral("canto.txt"));
     writeAll(file, bytes);
     ::chmod(QFile::encodeName(file).constData(), 0640);
+    // Saved in place, the song's other name gets the new text too.
+    const QString other = path(QStringLiteral("copia.txt"));
+    QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
 
     TForm1 form;
     Answers answers;
@@ -149,6 +153,7 @@ void FilesTest::openTransposeSaveKeepsTheFile()
     QVERIFY(form.isWindowModified());
     QVERIFY(form.saveFile());
     QCOMPARE(readAll(file), saved);
+    QCOMPARE(readAll(other), saved);
     QVERIFY(!form.isWindowModified());
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);

@@ -481,3 +481,24 @@ TEST_F(CliTest, ChordProDashIsAStandardStream)
     EXPECT_EQ(r.out, "Re\nAndate\n");
     EXPECT_EQ(readFile(m_dir / "-"), "{title: not this one}\n");
 }
+
+// "-o" rewrites the file every hard link names and keeps its mode, as the sheet commands do.
+TEST_F(CliTest, ChordProOutputKeepsHardLinksAndMode)
+{
+    const std::string sheet = "Do              Sol\nTu scendi dalle stelle\n";
+    const std::string chordPro = run({"to-chordpro"}, sheet).out;
+    ASSERT_FALSE(chordPro.empty());
+    const fs::path in = m_dir / "a.txt", out = m_dir / "c.txt", other = m_dir / "d.txt";
+    writeFile(in, sheet);
+    writeFile(out, "vecchio\n");
+    ::chmod(out.c_str(), 0640);
+    fs::create_hard_link(out, other);
+
+    const RunResult r = run({"to-chordpro", "-i", in.string(), "-o", out.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(other), chordPro);
+    EXPECT_EQ(fs::hard_link_count(out), 2u);
+    EXPECT_EQ(fs::status(out).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 3);
+}

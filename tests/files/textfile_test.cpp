@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/filewriter.h"
 #include "files/textfile.h"
 
 #include <gtest/gtest.h>
@@ -112,77 +113,158 @@ std::string readBytes(const std::string &path)
     return out.str();
 }
 
+ino_t inode(const std::string &path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+mode_t modeOf(const std::string &path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+struct RefusedCase {
+    const char *name;
+    std::size_t limit;
+    ErrorKind kind;
+    int systemError;
+    const char *message; // as the window shows it
+};
+
 TEST(ReadTextFile, RefusesWhatIsNoSheet)
 {
     TempFolder folder;
-    std::string bytes = "untouched";
-
-    EXPECT_EQ(readTextFile(folder.file("missing.txt"), bytes).errorNumber, ENOENT);
-    EXPECT_EQ(readTextFile(folder.file(""), bytes).problem, FileProblem::NotRegular);
-
     writeBytes(folder.file("picture.png"), std::string("\x89PNG\0\0", 6));
-    EXPECT_EQ(readTextFile(folder.file("picture.png"), bytes).problem, FileProblem::NotText);
-
     writeBytes(folder.file("big.txt"), std::string(100, 'a'));
-    EXPECT_EQ(readTextFile(folder.file("big.txt"), bytes, 99).problem, FileProblem::TooLarge);
-
+    fs::create_directory(folder.file("folder"));
     // A pipe with no writer would block the window for good.
     ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
-    EXPECT_EQ(readTextFile(folder.file("pipe"), bytes).problem, FileProblem::NotRegular);
+    const RefusedCase cases[] = {
+        {"missing.txt", MaxSheetFileBytes, ErrorKind::System, ENOENT,
+         "il file o la cartella non esiste"},
+        {"folder", MaxSheetFileBytes, ErrorKind::NotRegular, EISDIR, "è una cartella"},
+        {"pipe", MaxSheetFileBytes, ErrorKind::NotRegular, 0, "non è un file"},
+        {"picture.png", MaxSheetFileBytes, ErrorKind::NotText, 0, "non è un file di testo"},
+        {"big.txt", 99, ErrorKind::TooLarge, 0, "è troppo grande per un canto"},
+    };
+    for (const RefusedCase &c : cases) {
+        const Result<std::string> read = readTextFile(folder.file(c.name), c.limit);
+        ASSERT_FALSE(read) << c.name;
+        EXPECT_EQ(read.error(), (Error{c.kind, c.message, folder.file(c.name), c.systemError}))
+            << c.name;
+    }
 
-    EXPECT_EQ(bytes, "untouched");
-    EXPECT_TRUE(readTextFile(folder.file("big.txt"), bytes, 100).ok());
-    EXPECT_EQ(bytes, std::string(100, 'a'));
+    const Result<std::string> read = readTextFile(folder.file("big.txt"), 100);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, std::string(100, 'a'));
 }
 
-TEST(WriteFileAtomically, ReplacesTheFileAndKeepsItsMode)
+TEST(WriteFileSafely, ReplacesTheFileAndKeepsItsMode)
 {
     TempFolder folder;
     const std::string path = folder.file("canto.txt");
     writeBytes(path, "old text that is longer than the new one\n");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
 
-    ASSERT_TRUE(writeFileAtomically(path, "Sol\n").ok());
+    ASSERT_TRUE(writeFileSafely(path, "Sol\n"));
     EXPECT_EQ(readBytes(path), "Sol\n");
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(modeOf(path), 0640u);
     EXPECT_EQ(folder.entries(), 1u) << "no temporary file left behind";
 }
 
-TEST(WriteFileAtomically, NewFileTakesTheUmask)
+// Replaced by a rename, the file would leave its other names with the old text.
+TEST(WriteFileSafely, KeepsHardLinksAndMode)
+{
+    TempFolder folder;
+    const std::string path = folder.file("canto.txt"), other = folder.file("copia.txt");
+    writeBytes(path, "old text that is longer than the new one\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+    fs::create_hard_link(path, other);
+    const ino_t before = inode(path);
+
+    ASSERT_TRUE(writeFileSafely(path, "Sol\n"));
+    EXPECT_EQ(readBytes(other), "Sol\n");
+    EXPECT_EQ(inode(path), before);
+    EXPECT_EQ(fs::hard_link_count(path), 2u);
+    EXPECT_EQ(modeOf(path), 0604u);
+    EXPECT_EQ(folder.entries(), 2u);
+}
+
+TEST(WriteFileSafely, NewFileTakesTheUmask)
 {
     TempFolder folder;
     const mode_t old = ::umask(027);
-    const FileStatus status = writeFileAtomically(folder.file("nuovo.txt"), "Re\n");
+    const Result<void> written = writeFileSafely(folder.file("nuovo.txt"), "Re\n");
     ::umask(old);
-    ASSERT_TRUE(status.ok());
-    struct stat info {};
-    ASSERT_EQ(::stat(folder.file("nuovo.txt").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(modeOf(folder.file("nuovo.txt")), 0640u);
 }
 
-TEST(WriteFileAtomically, WritesThroughALink)
+TEST(WriteFileSafely, WritesThroughALink)
 {
     TempFolder folder;
     writeBytes(folder.file("real.txt"), "Re\n");
     fs::create_symlink(folder.file("real.txt"), folder.file("link.txt"));
-    ASSERT_TRUE(writeFileAtomically(folder.file("link.txt"), "Mi\n").ok());
+    ASSERT_TRUE(writeFileSafely(folder.file("link.txt"), "Mi\n"));
     EXPECT_TRUE(fs::is_symlink(folder.file("link.txt")));
     EXPECT_EQ(readBytes(folder.file("real.txt")), "Mi\n");
 }
 
-TEST(WriteFileAtomically, FailureSaysWhyAndLeavesNothing)
+TEST(WriteFileSafely, FailureSaysWhyAndLeavesNothing)
 {
     TempFolder folder;
-    const FileStatus missingFolder = writeFileAtomically(folder.file("no/canto.txt"), "Re\n");
-    EXPECT_EQ(missingFolder.problem, FileProblem::System);
-    EXPECT_EQ(missingFolder.errorNumber, ENOENT);
+    const std::string missing = folder.file("no/canto.txt");
+    const Result<void> missingFolder = writeFileSafely(missing, "Re\n");
+    ASSERT_FALSE(missingFolder);
+    EXPECT_EQ(missingFolder.error(),
+              (Error{ErrorKind::System, "il file o la cartella non esiste", missing, ENOENT}));
 
     fs::create_directory(folder.file("cartella"));
-    EXPECT_EQ(writeFileAtomically(folder.file("cartella"), "Re\n").problem,
-              FileProblem::NotRegular);
+    const Result<void> intoFolder = writeFileSafely(folder.file("cartella"), "Re\n");
+    ASSERT_FALSE(intoFolder);
+    EXPECT_EQ(intoFolder.error().kind, ErrorKind::NotRegular);
+    EXPECT_EQ(intoFolder.error().message, "è una cartella");
     EXPECT_EQ(folder.entries(), 1u);
+}
+
+// A producer that fails halfway (a read error) leaves the old text whole, whether the file is
+// replaced or, having other names, written in place.
+TEST(WriteFileSafely, FailedProducerLeavesTheFileAsItWas)
+{
+    TempFolder folder;
+    const std::string path = folder.file("canto.txt");
+    const Error readError{ErrorKind::System, "permesso negato", "origine.txt", EACCES};
+    const ByteProducer failing = [&readError](const ByteSink &write) -> Result<void> {
+        write(std::string(200000, 'x'));
+        return readError;
+    };
+    for (const bool linked : {false, true}) {
+        writeBytes(path, "vecchio\n");
+        if (linked)
+            fs::create_hard_link(path, folder.file("copia.txt"));
+        const Result<void> written = writeFileSafely(path, failing);
+        ASSERT_FALSE(written) << linked;
+        EXPECT_EQ(written.error(), readError) << linked;
+        EXPECT_EQ(readBytes(path), "vecchio\n") << linked;
+        EXPECT_EQ(folder.entries(), linked ? 2u : 1u) << linked;
+    }
+}
+
+// The window refuses a device; melvora-cli writes into it as a redirection would.
+TEST(WriteFileSafely, SpecialTargets)
+{
+    const Result<void> refused = writeFileSafely("/dev/null", "Re\n");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, ErrorKind::NotRegular);
+    EXPECT_EQ(refused.error().message, "non è un file");
+
+    EXPECT_TRUE(writeFileSafely("/dev/null", "Re\n", SpecialTargets::WriteInto));
+    const Result<void> full = writeFileSafely("/dev/full", "Re\n", SpecialTargets::WriteInto);
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.error().systemError, ENOSPC);
+    EXPECT_EQ(full.error().place, "/dev/full");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/support/linebreakcases.h"
 #include "cli/sheetio.h"
+#include "tests/support/linebreakcases.h"
 #include "text/lines.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +53,9 @@ TEST(LineBreaks, FilesReadAsTheWindowPastes)
             std::ofstream out(path, std::ios::binary);
             out.write(c.text.data(), std::streamsize(c.text.size()));
         }
-        Lines lines;
-        EXPECT_EQ(readSheet(path.string(), lines), "") << c.name;
-        EXPECT_EQ(lines, expected(c)) << c.name;
+        const Result<Lines> lines = readSheet(path.string());
+        ASSERT_TRUE(lines) << c.name;
+        EXPECT_EQ(*lines, expected(c)) << c.name;
     }
     std::filesystem::remove(path);
 }

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "text/result.h"
+
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace melvora {
+
+// Far beyond any song book; a larger file is no sheet and would only freeze the window.
+inline constexpr std::size_t MaxSheetFileBytes = 64u << 20;
+
+// What a reader refuses. The window wants a sheet file; melvora-cli reads whatever it is pointed
+// at, as a shell tool would.
+struct ReadRules {
+    std::size_t limit = MaxSheetFileBytes;
+    bool regularOnly = true; // also opened without waiting, so a pipe with no writer holds nobody
+    bool textOnly = true;    // NUL bytes: a program, a picture, a UTF-16 text
+};
+
+inline constexpr ReadRules AnyInput{std::numeric_limits<std::size_t>::max(), false, false};
+
+// A block as read; false stops the reading, which then succeeds.
+using BlockReader = std::function<bool(std::string_view block)>;
+
+// An open input under its rules, closed with the object (standard input stays open).
+class InputFile {
+public:
+    static Result<InputFile> open(const std::string &path, const ReadRules &rules = {});
+    static InputFile standardInput(const ReadRules &rules);
+
+    InputFile(InputFile &&other) noexcept;
+    InputFile &operator=(InputFile &&) = delete;
+    ~InputFile();
+
+    int fd() const { return m_fd; }
+    const std::string &place() const { return m_place; }
+    // A regular file's size when opened, for a reader that sizes its buffer once.
+    std::optional<std::size_t> size() const { return m_size; }
+
+    Result<void> readBlocks(const BlockReader &take);
+
+private:
+    InputFile(int fd, std::string place, const ReadRules &rules, bool owned);
+
+    int m_fd;
+    std::string m_place;
+    ReadRules m_rules;
+    bool m_owned;
+    std::optional<std::size_t> m_size;
+};
+
+} // namespace melvora
