@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/sheetdocument.h"
 #include "app/windowsettings.h"
 #include "files/textfile.h"
 #include "melvoraversion.h"
 #include "text/lines.h"
 #include "transpose/sheetcommands.h"
 
-#include <QLockFile>
 #include <QStringList>
 #include <QWidget>
 
@@ -101,8 +101,8 @@ public:
     bool saveFile();
     bool saveFileAs();
     bool exportChordPro();
-    QString filePath() const { return m_filePath; }
-    bool isSheetModified() const { return m_modified; }
+    QString filePath() const;
+    bool isSheetModified() const;
     // A logout or a kill: the sheet goes to the autosave and the window closes unasked.
     void closeForTermination();
     QAction *Apri1, *Salva1, *Salvaconnome1, *EsportaChordPro1;
@@ -214,30 +214,22 @@ private:
     bool confirmDiscard(bool neverSavedToo);
     // Run by closeEvent: asks about unsaved changes, then keeps the settings; false to stay open.
     bool prepareToClose();
-    bool writeSheet(const QString &path, melvora::TextFormat format);
-    void loadSheet(melvora::Lines lines, const QString &path, const melvora::TextFormat &format,
-                   bool modified);
-    void writeAutosave();
-    void removeAutosave();
-    QString autosavePath() const;
+    // Writes the sheet in format, or in UTF-8 when the user agrees: the format written, or
+    // nothing after a message.
+    std::optional<melvora::TextFormat> writeSheet(const QString &path, melvora::TextFormat format);
+    void loadSheet(melvora::SheetDocument::Loaded loaded, bool modified);
     void saveSettings();
     void addRecentFile(const QString &path);
     void rebuildRecentMenu();
     QString dialogFolder() const;
 
     FileDialogs m_dialogs;
-    QString m_filePath;
-    // The ChordPro song the sheet came from: named in the title, never written over.
-    QString m_chordProPath;
-    melvora::TextFormat m_fileFormat;
-    bool m_modified = false;
+    melvora::SheetDocument *m_document = nullptr;
     bool m_loading = false;
     bool m_session = false;
     bool m_savedGeometry = false;
     bool m_terminating = false;
     melvora::WindowSettings m_settings;
-    QTimer *m_autosaveTimer = nullptr;
-    std::unique_ptr<QLockFile> m_autosaveLock;
     bool m_shown = false;
     QAction *m_alignAction = nullptr;
     QAction *m_printDialogAction = nullptr;

@@ -2,9 +2,7 @@
 // The main window's sheet files: open, save, ChordPro, recent files, settings and autosave.
 #include "app/form1.h"
 
-#include "files/autosave.h"
 #include "files/chordpro.h"
-#include "files/filewriter.h"
 #include "widgets/messages.h"
 #include "widgets/resizerpanel.h"
 #include "widgets/sheeteditor.h"
@@ -15,7 +13,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -31,8 +28,6 @@ using namespace melvora;
 namespace melvora {
 namespace {
 
-constexpr int AutosaveDelayMs = 3000;
-
 const QString SheetFilter =
     QStringLiteral("Canti (*.txt *.cho *.crd *.chopro *.chordpro);;Testo (*.txt);;"
                    "ChordPro (*.cho *.crd *.chopro *.chordpro);;Tutti i file (*)");
@@ -41,11 +36,6 @@ const QString ChordProFilter = QStringLiteral("ChordPro (*.cho *.chopro *.chordp
 QSettings settings()
 {
     return QSettings(QStringLiteral("Melvora"), QStringLiteral("melvora"));
-}
-
-std::string localPath(const QString &path)
-{
-    return QFile::encodeName(path).toStdString();
 }
 
 QString reason(const Error &error)
@@ -120,13 +110,21 @@ void TForm1::buildFileMenu()
          &TForm1::exportChordPro);
     rebuildRecentMenu();
 
-    m_autosaveTimer = new QTimer(this);
-    m_autosaveTimer->setSingleShot(true);
-    m_autosaveTimer->setInterval(AutosaveDelayMs);
-    connect(m_autosaveTimer, &QTimer::timeout, this, &TForm1::writeAutosave);
+    m_document = new SheetDocument([this] { return sheetLines(); }, this);
+    connect(m_document, &SheetDocument::stateChanged, this, &TForm1::updateTitle);
     connect(RxRichEdit1, &SheetEditor::changed, this, &TForm1::sheetEdited);
     // Ahead of the editor's own handling, which would insert a dropped file's address as text.
     RxRichEdit1->viewport()->installEventFilter(this);
+}
+
+QString TForm1::filePath() const
+{
+    return m_document->filePath();
+}
+
+bool TForm1::isSheetModified() const
+{
+    return m_document->isModified();
 }
 
 void TForm1::setFileDialogs(FileDialogs dialogs)
@@ -157,19 +155,13 @@ bool TForm1::fileDropEvent(QObject *watched, QEvent *event)
 
 void TForm1::sheetEdited()
 {
-    if (m_loading)
-        return;
-    if (!m_modified) {
-        m_modified = true;
-        updateTitle();
-    }
-    if (m_session)
-        m_autosaveTimer->start();
+    if (!m_loading)
+        m_document->edited();
 }
 
 void TForm1::updateTitle()
 {
-    const QString source = m_filePath.isEmpty() ? m_chordProPath : m_filePath;
+    const QString source = m_document->sourcePath();
     // A sheet never saved keeps the program's own title.
     if (source.isEmpty()) {
         setWindowTitle(ApplicationTitle + QStringLiteral("  ") + WebAddress);
@@ -177,13 +169,13 @@ void TForm1::updateTitle()
         return;
     }
     setWindowTitle(QFileInfo(source).fileName() + QStringLiteral("[*] - ") + ApplicationTitle);
-    setWindowModified(m_modified);
+    setWindowModified(m_document->isModified());
 }
 
 bool TForm1::confirmDiscard(bool neverSavedToo)
 {
-    const QString source = m_filePath.isEmpty() ? m_chordProPath : m_filePath;
-    if (!m_modified || (source.isEmpty() && !neverSavedToo))
+    const QString source = m_document->sourcePath();
+    if (!m_document->isModified() || (source.isEmpty() && !neverSavedToo))
         return true;
     const QString name =
         source.isEmpty() ? QStringLiteral("senza nome") : QFileInfo(source).fileName();
@@ -198,45 +190,33 @@ bool TForm1::confirmDiscard(bool neverSavedToo)
     return false;
 }
 
-void TForm1::loadSheet(Lines lines, const QString &path, const TextFormat &format, bool modified)
+void TForm1::loadSheet(SheetDocument::Loaded loaded, bool modified)
 {
     m_loading = true;
     RxRichEdit1->setPlainText(QString());
-    setSheetLines(std::move(lines));
+    setSheetLines(std::move(loaded.lines));
     // An opened song is a new start: undoing past it would leave another song under its name.
     RxRichEdit1->clearUndoRedoStacks();
     m_loading = false;
     RxRichEdit1->setCaretPosition(0);
-    m_filePath = path;
-    m_chordProPath.clear();
-    m_fileFormat = format;
-    m_modified = modified;
-    updateTitle();
+    m_document->adopt(loaded, modified);
 }
 
 bool TForm1::openFile(const QString &path)
 {
-    const Result<std::string> read = readTextFile(localPath(path));
+    Result<SheetDocument::Loaded> read = SheetDocument::read(path);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
     if (!read) {
         showErrorBox(this, QStringLiteral("Impossibile aprire «%1»: %2")
                                .arg(QDir::toNativeSeparators(path), reason(read.error())));
-        m_settings.recent.remove(QFileInfo(path).absoluteFilePath());
+        m_settings.recent.remove(absolute);
         rebuildRecentMenu();
         return false;
     }
-    DecodedText text = decodeText(*read);
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (isChordProName(localPath(path))) {
-        // Saved again it becomes a sheet: the song's own file stays ChordPro.
-        loadSheet(chordProToSheet(text.lines), QString(), text.format, false);
-        m_chordProPath = absolute;
-        updateTitle();
-    } else {
-        loadSheet(std::move(text.lines), absolute, text.format, false);
-    }
+    loadSheet(std::move(*read), false);
     m_settings.lastFolder = QFileInfo(absolute).absolutePath();
     addRecentFile(absolute);
-    removeAutosave();
+    m_document->removeAutosave();
     return true;
 }
 
@@ -245,47 +225,46 @@ bool TForm1::openFileAsking(const QString &path)
     return confirmDiscard(true) && openFile(path);
 }
 
-bool TForm1::writeSheet(const QString &path, TextFormat format)
+std::optional<TextFormat> TForm1::writeSheet(const QString &path, TextFormat format)
 {
     const Lines lines = sheetLines();
-    std::optional<std::string> bytes = encodeText(lines, format);
+    std::optional<std::string> bytes = SheetDocument::encode(lines, format);
     if (!bytes) {
         if (!m_dialogs.askYesNo(this, QStringLiteral("Il canto contiene caratteri che la codifica "
                                                      "del file (Windows-1252) non ha. "
                                                      "Salvarlo in UTF-8?")))
-            return false;
+            return std::nullopt;
         format.encoding = TextEncoding::Utf8;
-        bytes = encodeText(lines, format);
+        bytes = SheetDocument::encode(lines, format);
     }
-    if (const Result<void> written = writeFileSafely(localPath(path), *bytes); !written) {
+    if (const Result<void> written = SheetDocument::writeBytes(path, *bytes); !written) {
         showErrorBox(this, QStringLiteral("Impossibile salvare «%1»: %2")
                                .arg(QDir::toNativeSeparators(path), reason(written.error())));
-        return false;
+        return std::nullopt;
     }
-    m_fileFormat = format;
-    return true;
+    return format;
 }
 
 bool TForm1::saveFile()
 {
-    if (m_filePath.isEmpty())
+    if (m_document->filePath().isEmpty())
         return saveFileAs();
-    if (!writeSheet(m_filePath, m_fileFormat))
+    const std::optional<TextFormat> written =
+        writeSheet(m_document->filePath(), m_document->format());
+    if (!written)
         return false;
-    m_modified = false;
-    updateTitle();
-    removeAutosave();
+    m_document->saved(m_document->filePath(), *written);
     return true;
 }
 
 bool TForm1::saveFileAs()
 {
     // A song opened from ChordPro is offered as a text file of the same name.
-    const QString suggested = m_chordProPath.isEmpty()
-                                  ? dialogFolder()
-                                  : QFileInfo(m_chordProPath).absolutePath() + QLatin1Char('/') +
-                                        QFileInfo(m_chordProPath).completeBaseName() +
-                                        QStringLiteral(".txt");
+    const QString chordPro = m_document->chordProPath();
+    const QString suggested =
+        chordPro.isEmpty() ? dialogFolder()
+                           : QFileInfo(chordPro).absolutePath() + QLatin1Char('/') +
+                                 QFileInfo(chordPro).completeBaseName() + QStringLiteral(".txt");
     QString path = m_dialogs.saveName(this, QStringLiteral("Salva il canto"), suggested,
                                       QStringLiteral("Testo (*.txt);;Tutti i file (*)"));
     if (path.isEmpty())
@@ -293,15 +272,13 @@ bool TForm1::saveFileAs()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".txt");
     // The new file takes the encoding and line ends of the one the sheet came from.
-    if (!writeSheet(path, m_fileFormat))
+    const std::optional<TextFormat> written = writeSheet(path, m_document->format());
+    if (!written)
         return false;
-    m_filePath = QFileInfo(path).absoluteFilePath();
-    m_chordProPath.clear();
-    m_settings.lastFolder = QFileInfo(m_filePath).absolutePath();
-    m_modified = false;
-    updateTitle();
-    addRecentFile(m_filePath);
-    removeAutosave();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    m_document->saved(absolute, *written);
+    m_settings.lastFolder = QFileInfo(absolute).absolutePath();
+    addRecentFile(absolute);
     return true;
 }
 
@@ -313,13 +290,14 @@ bool TForm1::exportChordPro()
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".cho");
-    TextFormat format = m_fileFormat;
-    std::optional<std::string> bytes = encodeText(sheetToChordPro(sheetLines()), format);
+    TextFormat format = m_document->format();
+    const Lines song = sheetToChordPro(sheetLines());
+    std::optional<std::string> bytes = SheetDocument::encode(song, format);
     if (!bytes) {
         format.encoding = TextEncoding::Utf8;
-        bytes = encodeText(sheetToChordPro(sheetLines()), format);
+        bytes = SheetDocument::encode(song, format);
     }
-    if (const Result<void> written = writeFileSafely(localPath(path), *bytes); !written) {
+    if (const Result<void> written = SheetDocument::writeBytes(path, *bytes); !written) {
         showErrorBox(this, QStringLiteral("Impossibile esportare «%1»: %2")
                                .arg(QDir::toNativeSeparators(path), reason(written.error())));
         return false;
@@ -330,8 +308,8 @@ bool TForm1::exportChordPro()
 
 QString TForm1::dialogFolder() const
 {
-    if (!m_filePath.isEmpty())
-        return QFileInfo(m_filePath).absolutePath();
+    if (const QString file = m_document->filePath(); !file.isEmpty())
+        return QFileInfo(file).absolutePath();
     return m_settings.lastFolder.isEmpty() ? QDir::homePath() : m_settings.lastFolder;
 }
 
@@ -351,32 +329,6 @@ void TForm1::rebuildRecentMenu()
     FileRecenti1->setEnabled(!m_settings.recent.paths().isEmpty());
 }
 
-QString TForm1::autosavePath() const
-{
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || QDir::isRelativePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/melvora/foglio-non-salvato.txt");
-}
-
-void TForm1::writeAutosave()
-{
-    if (!m_session || !m_autosaveLock || !m_modified)
-        return;
-    QDir().mkpath(QFileInfo(autosavePath()).absolutePath());
-    const std::string bytes = encodeAutosave({localPath(m_filePath), m_fileFormat, sheetLines()});
-    // Nothing to tell the user: the sheet in the window is whole, the next change tries again.
-    static_cast<void>(writeFileSafely(localPath(autosavePath()), bytes));
-}
-
-void TForm1::removeAutosave()
-{
-    if (m_autosaveTimer)
-        m_autosaveTimer->stop();
-    if (m_session && m_autosaveLock)
-        QFile::remove(autosavePath());
-}
-
 void TForm1::startSession()
 {
     m_session = true;
@@ -389,24 +341,16 @@ void TForm1::startSession()
     CheckBox3->setChecked(m_settings.englishSteps);
     rebuildRecentMenu();
 
-    // One window keeps the autosave; a second one running at the same time leaves it alone.
-    const QString folder = QFileInfo(autosavePath()).absolutePath();
-    QDir().mkpath(folder);
-    auto lock = std::make_unique<QLockFile>(folder + QStringLiteral("/foglio.lock"));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return;
-    m_autosaveLock = std::move(lock);
-    const Result<std::string> bytes = readTextFile(localPath(autosavePath()));
-    if (!bytes)
-        return;
-    std::optional<AutosaveRecord> record = decodeAutosave(*bytes);
-    if (record && m_dialogs.askYesNo(this, QStringLiteral("Ripristinare il foglio non salvato?"))) {
-        loadSheet(std::move(record->lines), QFile::decodeName(record->filePath.c_str()),
-                  record->format, true);
-        return;
+    m_document->startAutosave();
+    if (std::optional<AutosaveRecord> record = m_document->takeRecovery()) {
+        if (m_dialogs.askYesNo(this, QStringLiteral("Ripristinare il foglio non salvato?"))) {
+            loadSheet({std::move(record->lines), record->format,
+                       QFile::decodeName(record->filePath.c_str()), QString()},
+                      true);
+            return;
+        }
+        m_document->removeAutosave();
     }
-    QFile::remove(autosavePath());
 }
 
 bool TForm1::prepareToClose()
@@ -414,9 +358,9 @@ bool TForm1::prepareToClose()
     if (!m_terminating && !confirmDiscard(false))
         return false;
     if (m_terminating)
-        writeAutosave();
+        m_document->writeAutosave();
     else
-        removeAutosave();
+        m_document->removeAutosave();
     saveSettings();
     return true;
 }

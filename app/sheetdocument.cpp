@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/sheetdocument.h"
+
+#include "files/chordpro.h"
+#include "files/filewriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTimer>
+
+namespace melvora {
+
+namespace {
+
+constexpr int AutosaveDelayMs = 3000;
+
+std::string localPath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+SheetDocument::SheetDocument(LinesSource lines, QObject *parent)
+    : QObject(parent), m_lines(std::move(lines)), m_autosaveTimer(new QTimer(this))
+{
+    m_autosaveTimer->setSingleShot(true);
+    m_autosaveTimer->setInterval(AutosaveDelayMs);
+    connect(m_autosaveTimer, &QTimer::timeout, this, &SheetDocument::writeAutosave);
+}
+
+SheetDocument::~SheetDocument() = default;
+
+Result<SheetDocument::Loaded> SheetDocument::read(const QString &path)
+{
+    Result<std::string> bytes = readTextFile(localPath(path));
+    if (!bytes)
+        return bytes.error();
+    DecodedText text = decodeText(*bytes);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // Saved again it becomes a sheet: the song's own file stays ChordPro.
+    if (isChordProName(localPath(path)))
+        return Loaded{chordProToSheet(text.lines), text.format, QString(), absolute};
+    return Loaded{std::move(text.lines), text.format, absolute, QString()};
+}
+
+void SheetDocument::adopt(const Loaded &loaded, bool modified)
+{
+    m_filePath = loaded.filePath;
+    m_chordProPath = loaded.chordProPath;
+    m_format = loaded.format;
+    m_modified = modified;
+    emit stateChanged();
+}
+
+std::optional<std::string> SheetDocument::encode(const Lines &lines, const TextFormat &format)
+{
+    return encodeText(lines, format);
+}
+
+Result<void> SheetDocument::writeBytes(const QString &path, std::string_view bytes)
+{
+    return writeFileSafely(localPath(path), bytes);
+}
+
+void SheetDocument::saved(const QString &absolutePath, const TextFormat &format)
+{
+    m_filePath = absolutePath;
+    m_chordProPath.clear();
+    m_format = format;
+    m_modified = false;
+    removeAutosave();
+    emit stateChanged();
+}
+
+void SheetDocument::edited()
+{
+    if (!m_modified) {
+        m_modified = true;
+        emit stateChanged();
+    }
+    if (m_autosaving)
+        m_autosaveTimer->start();
+}
+
+QString SheetDocument::autosavePath() const
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/melvora/foglio-non-salvato.txt");
+}
+
+void SheetDocument::startAutosave()
+{
+    m_autosaving = true;
+    // One window keeps the autosave; a second one running at the same time leaves it alone.
+    const QString folder = QFileInfo(autosavePath()).absolutePath();
+    QDir().mkpath(folder);
+    auto lock = std::make_unique<QLockFile>(folder + QStringLiteral("/foglio.lock"));
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        m_autosaveLock = std::move(lock);
+}
+
+std::optional<AutosaveRecord> SheetDocument::takeRecovery()
+{
+    if (!m_autosaveLock)
+        return std::nullopt;
+    const Result<std::string> bytes = readTextFile(localPath(autosavePath()));
+    if (!bytes)
+        return std::nullopt;
+    std::optional<AutosaveRecord> record = decodeAutosave(*bytes);
+    if (!record)
+        QFile::remove(autosavePath());
+    return record;
+}
+
+void SheetDocument::writeAutosave()
+{
+    if (!m_autosaving || !m_autosaveLock || !m_modified)
+        return;
+    QDir().mkpath(QFileInfo(autosavePath()).absolutePath());
+    const std::string bytes = encodeAutosave({localPath(m_filePath), m_format, m_lines()});
+    // Nothing to tell the user: the sheet in the window is whole, the next change tries again.
+    static_cast<void>(writeFileSafely(localPath(autosavePath()), bytes));
+}
+
+void SheetDocument::removeAutosave()
+{
+    m_autosaveTimer->stop();
+    if (m_autosaving && m_autosaveLock)
+        QFile::remove(autosavePath());
+}
+
+} // namespace melvora

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "files/autosave.h"
+#include "files/textfile.h"
+#include "text/lines.h"
+#include "text/result.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLockFile;
+class QTimer;
+
+namespace melvora {
+
+// The sheet as a file: where it came from, how that file was written, whether the window holds
+// changes the file lacks, and the autosave that keeps those changes through a crash. The window
+// asks the questions and shows the messages; this class does the rest.
+class SheetDocument : public QObject {
+    Q_OBJECT
+public:
+    // The sheet's lines as the window holds them, read when the autosave is written.
+    using LinesSource = std::function<Lines()>;
+    explicit SheetDocument(LinesSource lines, QObject *parent = nullptr);
+    ~SheetDocument() override;
+
+    // Empty while the sheet was never saved as a sheet file.
+    QString filePath() const { return m_filePath; }
+    // The ChordPro song the sheet came from: named in the title, never written over.
+    QString chordProPath() const { return m_chordProPath; }
+    // The file the sheet is named after: its own, else its ChordPro song.
+    QString sourcePath() const { return m_filePath.isEmpty() ? m_chordProPath : m_filePath; }
+    const TextFormat &format() const { return m_format; }
+    bool isModified() const { return m_modified; }
+
+    struct Loaded {
+        Lines lines;
+        TextFormat format;
+        QString filePath;     // absolute; empty for a ChordPro song
+        QString chordProPath; // absolute; empty for a sheet file
+    };
+    // A sheet file as it is, or a ChordPro song turned into chord and lyric lines.
+    static Result<Loaded> read(const QString &path);
+    // The window now shows what read gave (or a recovered sheet, modified).
+    void adopt(const Loaded &loaded, bool modified);
+
+    // The lines in format; nothing when its encoding lacks a character of the sheet.
+    static std::optional<std::string> encode(const Lines &lines, const TextFormat &format);
+    // Writes bytes to path through the one safe writer.
+    static Result<void> writeBytes(const QString &path, std::string_view bytes);
+    // The sheet is now the file at path, written in format, with no change the file lacks.
+    void saved(const QString &absolutePath, const TextFormat &format);
+
+    // The user changed the sheet: modified, and the autosave follows a moment later.
+    void edited();
+
+    // From here on the autosave is kept, when no other window keeps it already; the sheet an
+    // earlier run left unsaved comes back once, then only the current sheet is kept.
+    void startAutosave();
+    std::optional<AutosaveRecord> takeRecovery();
+    void writeAutosave();
+    void removeAutosave();
+    QString autosavePath() const;
+
+signals:
+    // The name or the modified state changed: the window's title follows.
+    void stateChanged();
+
+private:
+    LinesSource m_lines;
+    QString m_filePath;
+    QString m_chordProPath;
+    TextFormat m_format;
+    bool m_modified = false;
+    bool m_autosaving = false;
+    QTimer *m_autosaveTimer;
+    std::unique_ptr<QLockFile> m_autosaveLock;
+};
+
+} // namespace melvora

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/sheetdocument.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace melvora;
+using namespace Qt::StringLiterals;
+
+class SheetDocumentTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void readsSheetsAndChordProSongs();
+    void followsEditsAndSaves();
+    void autosaveOutlivesTheWindow();
+
+private:
+    void writeFile(const QString &path, const QByteArray &bytes);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void SheetDocumentTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_STATE_HOME", m_dir->filePath(u"state"_s).toUtf8());
+}
+
+void SheetDocumentTest::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void SheetDocumentTest::readsSheetsAndChordProSongs()
+{
+    const QString sheet = m_dir->filePath(u"canto.txt"_s);
+    writeFile(sheet, "Do  Sol\r\nPerch\xe9\r\n");
+    Result<SheetDocument::Loaded> read = SheetDocument::read(sheet);
+    QVERIFY(read);
+    QCOMPARE(read->lines, (Lines{"Do  Sol", "Perch\xc3\xa9"}));
+    QCOMPARE(read->format.encoding, TextEncoding::Cp1252);
+    QCOMPARE(read->format.lineEnd, LineEnd::CrLf);
+    QCOMPARE(read->filePath, sheet);
+    QVERIFY(read->chordProPath.isEmpty());
+
+    const QString song = m_dir->filePath(u"canto.cho"_s);
+    writeFile(song, "[Re]Andate\n");
+    read = SheetDocument::read(song);
+    QVERIFY(read);
+    QCOMPARE(read->lines, (Lines{"Re", "Andate"}));
+    QVERIFY(read->filePath.isEmpty());
+    QCOMPARE(read->chordProPath, song);
+
+    const Result<SheetDocument::Loaded> missing = SheetDocument::read(m_dir->filePath(u"no"_s));
+    QVERIFY(!missing);
+    QCOMPARE(missing.error().message, "il file o la cartella non esiste");
+}
+
+void SheetDocumentTest::followsEditsAndSaves()
+{
+    SheetDocument document([] { return Lines{"Do", "la"}; });
+    QSignalSpy state(&document, &SheetDocument::stateChanged);
+    document.edited();
+    document.edited();
+    QVERIFY(document.isModified());
+    QCOMPARE(state.size(), 1);
+
+    document.adopt({{}, {}, QString(), m_dir->filePath(u"canto.cho"_s)}, false);
+    QCOMPARE(document.sourcePath(), m_dir->filePath(u"canto.cho"_s));
+    QVERIFY(!document.isModified());
+
+    const TextFormat utf8{TextEncoding::Utf8, LineEnd::Lf, false, true};
+    document.saved(m_dir->filePath(u"canto.txt"_s), utf8);
+    QCOMPARE(document.filePath(), m_dir->filePath(u"canto.txt"_s));
+    QVERIFY(document.chordProPath().isEmpty());
+    QCOMPARE(document.format(), utf8);
+    QCOMPARE(state.size(), 3);
+}
+
+// One window keeps the autosave; what it wrote comes back once in the next run.
+void SheetDocumentTest::autosaveOutlivesTheWindow()
+{
+    {
+        SheetDocument first([] { return Lines{"Do  Sol", "Andate"}; });
+        first.startAutosave();
+        SheetDocument second([] { return Lines{"altro"}; });
+        second.startAutosave();
+        first.edited();
+        second.edited();
+        first.writeAutosave();
+        second.writeAutosave();
+        QVERIFY(!second.takeRecovery());
+    }
+    SheetDocument next([] { return Lines{}; });
+    next.startAutosave();
+    const std::optional<AutosaveRecord> record = next.takeRecovery();
+    QVERIFY(record);
+    QCOMPARE(record->lines, (Lines{"Do  Sol", "Andate"}));
+    next.removeAutosave();
+    QVERIFY(!next.takeRecovery());
+}
+
+QTEST_MAIN(SheetDocumentTest)
+#include "sheetdocument_test.moc"
