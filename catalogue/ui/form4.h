@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalogue/ui/launcher.h"
+#include "melvoraversion.h"
 #include "text/result.h"
 
 #include <QDialog>
@@ -21,7 +22,9 @@ class ResizerPanel;
 class SheetEditor;
 struct SongView;
 
-inline const QString CatalogueWindowCaption = QStringLiteral("Melvora 1.12 - Canti e canzoni");
+inline const QString CatalogueWindowCaption = QStringLiteral("Melvora ") +
+                                              QLatin1String(MelvoraVersion) +
+                                              QStringLiteral(" - Canti e canzoni");
 
 } // namespace melvora
 
