@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue window's work against plain reads of the same file with the same line reader.
 #include "catalogue/cataloguefile.h"
-#include "catalogue/ui/form4.h"
 #include "catalogue/linereader.h"
+#include "catalogue/ui/form4.h"
 #include "widgets/sheeteditor.h"
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -41,9 +42,11 @@ void writeCatalogue()
 
 void plainRead()
 {
-    LineReader reader(path);
-    while (!reader.atEnd())
-        benchmark::DoNotOptimize(reader.readLine());
+    Result<LineReader> reader = LineReader::open(path);
+    if (!reader)
+        std::abort();
+    while (!reader->atEnd())
+        benchmark::DoNotOptimize(reader->readLine());
 }
 
 void twoPlainReads(benchmark::State &state)

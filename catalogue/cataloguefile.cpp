@@ -3,8 +3,8 @@
 
 #include "catalogue/linereader.h"
 
-#include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace melvora {
 
@@ -46,12 +46,24 @@ void readSongAfterCode(LineReader &reader, SongView &view)
     readUntil(reader, endMarker, view.text);
 }
 
-ListScanResult scanList(const std::string &path, const std::string *authorFilter)
+// What scan found in the file, unless opening or reading it failed: a failed read ends the file
+// for the scan, and its error stands instead of whatever the scan made of that end.
+template <class T, class Scan> Result<T> scanFile(const std::string &path, const Scan &scan)
+{
+    Result<LineReader> reader = LineReader::open(path);
+    if (!reader)
+        return reader.error();
+    Result<T> found = scan(*reader);
+    if (const std::optional<Error> &failure = reader->failure())
+        return *failure;
+    return found;
+}
+
+ListScanResult scanList(LineReader &reader, const std::string *authorFilter)
 {
     ListScanResult result;
     // Folded names already listed: a lookup per record keeps large catalogues fast to open.
     std::unordered_set<std::u32string> knownAuthors;
-    LineReader reader(path);
     do {
         if (reader.readLine() != titleMarker)
             continue;
@@ -69,6 +81,39 @@ ListScanResult scanList(const std::string &path, const std::string *authorFilter
         result.codes.push_back(reader.readLine());
     } while (!reader.atEnd());
     return result;
+}
+
+// The count scan; invalid, when given, learns where it stopped at an invalid count.
+Result<CountTotals> scanCounts(LineReader &reader, CountErrorPlace *invalid)
+{
+    static const std::pair<const char *, std::int64_t CountTotals::*> counts[] = {
+        {"Spartiti: ", &CountTotals::scores},
+        {"Midi: ", &CountTotals::midi},
+        {"Karaoke: ", &CountTotals::karaoke},
+        {"Mp3: ", &CountTotals::mp3},
+    };
+    CountTotals totals;
+    do {
+        if (reader.readLine() != titleMarker)
+            continue;
+        std::string title = reader.readLine();
+        skipLines(reader, 7);
+        for (const auto &[label, total] : counts) {
+            const Result<std::int32_t> value = countValue(reader.readLine(), label);
+            if (!value) {
+                if (invalid)
+                    *invalid = {std::move(title), reader.lineNumber()};
+                Error error = value.error();
+                error.place = reader.linePlace();
+                return error;
+            }
+            totals.*total += *value;
+        }
+        skipLines(reader, 1);
+        while (!reader.atEnd() && reader.readLine() != endMarker) {
+        }
+    } while (!reader.atEnd());
+    return totals;
 }
 
 } // namespace
@@ -92,100 +137,102 @@ std::string titleKey(std::string_view titleFieldText)
     return TextBefore(titleFieldText, " [");
 }
 
-ListScanResult listScan(const std::string &path)
+Result<ListScanResult> listScan(const std::string &path)
 {
-    return scanList(path, nullptr);
+    return scanFile<ListScanResult>(path,
+                                    [](LineReader &reader) { return scanList(reader, nullptr); });
 }
 
-ListScanResult listScanByAuthor(const std::string &path, const std::string &author)
+Result<ListScanResult> listScanByAuthor(const std::string &path, const std::string &author)
 {
-    return scanList(path, &author);
+    return scanFile<ListScanResult>(
+        path, [&author](LineReader &reader) { return scanList(reader, &author); });
 }
 
-CountTotals countScan(const std::string &path)
+Result<CountTotals> countScan(const std::string &path)
 {
-    CountTotals totals;
-    LineReader reader(path);
-    do {
-        if (reader.readLine() != titleMarker)
-            continue;
-        skipLines(reader, 8);
-        totals.scores += countValue(reader.readLine(), "Spartiti: ");
-        totals.midi += countValue(reader.readLine(), "Midi: ");
-        totals.karaoke += countValue(reader.readLine(), "Karaoke: ");
-        totals.mp3 += countValue(reader.readLine(), "Mp3: ");
-        skipLines(reader, 1);
-        while (!reader.atEnd() && reader.readLine() != endMarker) {
-        }
-    } while (!reader.atEnd());
-    return totals;
+    return scanFile<CountTotals>(path,
+                                 [](LineReader &reader) { return scanCounts(reader, nullptr); });
 }
 
-SongView titleLookup(const std::string &path, const std::string &key)
+std::optional<CountErrorPlace> invalidCountPlace(const std::string &path)
 {
-    SongView view;
-    LineReader reader(path);
-    do {
-        std::string line = reader.readLine();
-        if (line != key)
-            continue;
-        ++view.matches;
-        view.title = std::move(line);
-        skipLines(reader, 1);
-        view.author = reader.readLine();
-        skipLines(reader, 1);
-        view.code = reader.readLine();
-        readSongAfterCode(reader, view);
-    } while (!reader.atEnd());
-    return view;
+    CountErrorPlace place;
+    const Result<CountTotals> totals = scanFile<CountTotals>(
+        path, [&place](LineReader &reader) { return scanCounts(reader, &place); });
+    if (totals || totals.error().kind != ErrorKind::Malformed)
+        return std::nullopt;
+    return place;
 }
 
-SongView codeLookup(const std::string &path, const std::string &code)
+Result<SongView> titleLookup(const std::string &path, const std::string &key)
 {
-    SongView view;
-    LineReader reader(path);
-    std::string headerTitle, headerAuthor;
-    do {
-        std::string line = reader.readLine();
-        if (line == titleMarker) {
-            headerTitle = reader.readLine();
+    return scanFile<SongView>(path, [&key](LineReader &reader) {
+        SongView view;
+        do {
+            std::string line = reader.readLine();
+            if (line != key)
+                continue;
+            ++view.matches;
+            view.title = std::move(line);
             skipLines(reader, 1);
-            headerAuthor = reader.readLine();
-            line = headerAuthor;
-        }
-        if (line == code) {
+            view.author = reader.readLine();
+            skipLines(reader, 1);
+            view.code = reader.readLine();
+            readSongAfterCode(reader, view);
+        } while (!reader.atEnd());
+        return view;
+    });
+}
+
+Result<SongView> codeLookup(const std::string &path, const std::string &code)
+{
+    return scanFile<SongView>(path, [&code](LineReader &reader) {
+        SongView view;
+        std::string headerTitle, headerAuthor;
+        do {
+            std::string line = reader.readLine();
+            if (line == titleMarker) {
+                headerTitle = reader.readLine();
+                skipLines(reader, 1);
+                headerAuthor = reader.readLine();
+                line = headerAuthor;
+            }
+            if (line == code) {
+                view.matches = 1;
+                view.title = std::move(headerTitle);
+                view.author = std::move(headerAuthor);
+                view.code = std::move(line);
+                readSongAfterCode(reader, view);
+                break;
+            }
+        } while (!reader.atEnd());
+        return view;
+    });
+}
+
+Result<SongView> titleEntryLookup(const std::string &path, const std::string &entry)
+{
+    return scanFile<SongView>(path, [&entry](LineReader &reader) {
+        SongView view;
+        do {
+            if (reader.readLine() != titleMarker)
+                continue;
+            std::string title = reader.readLine();
+            skipLines(reader, 1);
+            std::string author = reader.readLine();
+            if (titleEntry(title, author) != entry)
+                continue;
             view.matches = 1;
-            view.title = std::move(headerTitle);
-            view.author = std::move(headerAuthor);
-            view.code = std::move(line);
+            view.title = std::move(title);
+            view.author = std::move(author);
+            skipLines(reader, 1);
+            view.code = reader.readLine();
             readSongAfterCode(reader, view);
             break;
-        }
-    } while (!reader.atEnd());
-    return view;
-}
-
-SongView titleEntryLookup(const std::string &path, const std::string &entry)
-{
-    SongView view;
-    LineReader reader(path);
-    do {
-        if (reader.readLine() != titleMarker)
-            continue;
-        std::string title = reader.readLine();
-        skipLines(reader, 1);
-        std::string author = reader.readLine();
-        if (titleEntry(title, author) != entry)
-            continue;
-        view.matches = 1;
-        view.title = std::move(title);
-        view.author = std::move(author);
-        skipLines(reader, 1);
-        view.code = reader.readLine();
-        readSongAfterCode(reader, view);
-        break;
-    } while (!reader.atEnd());
-    return view;
+        } while (!reader.atEnd());
+        return view;
+    });
 }
 
 std::string catalogueSummary(std::size_t songCount, const CountTotals &totals)

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "catalogue/catalogueerror.h"
-#include "text/encoding.h"
 #include "catalogue/linereader.h"
 #include "catalogue/textfunctions.h"
+#include "text/encoding.h"
+#include "text/result.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,8 @@
 namespace melvora {
 
 // Every scan opens the file at its start, reads to its end at the latest and closes it, also
-// when it throws CatalogueError. Lines are compared raw, byte for byte.
+// when it fails: then it gives the reader's error (LineReader) and nothing it found. Lines are
+// compared raw, byte for byte.
 
 inline constexpr std::string_view catalogueFileName = "crd.txt";
 
@@ -61,23 +63,61 @@ std::string titleEntry(std::string_view title, std::string_view author);
 // The title part of a title field's text, as lookups and the copy cut it.
 std::string titleKey(std::string_view titleFieldText);
 
-ListScanResult listScan(const std::string &path);
+Result<ListScanResult> listScan(const std::string &path);
 // Only the records whose author line equals author exactly; authors stays empty.
-ListScanResult listScanByAuthor(const std::string &path, const std::string &author);
+Result<ListScanResult> listScanByAuthor(const std::string &path, const std::string &author);
 
-// Throws CatalogueError on the first invalid count line.
-CountTotals countScan(const std::string &path);
+// Stops at the first invalid count line: toInteger's error, placed at that line.
+Result<CountTotals> countScan(const std::string &path);
+
+// Where the count scan met its invalid count: the song's title and the line, counted from 1.
+struct CountErrorPlace {
+    std::string title;
+    std::size_t line = 0;
+
+    bool operator==(const CountErrorPlace &) const = default;
+};
+
+// Reads the file as the count scan does and tells where its first invalid count stands; nothing
+// when every count is valid or the file cannot be read.
+std::optional<CountErrorPlace> invalidCountPlace(const std::string &path);
 
 // Every line equal to key starts a reading: the single fields come from the last match, the
 // notes and song text of all matches follow one another.
-SongView titleLookup(const std::string &path, const std::string &key);
+Result<SongView> titleLookup(const std::string &path, const std::string &key);
 
 // The record whose title entry, title [author], equals entry: the first such record only, so two
 // songs of one title stay apart. Nothing matches when no record's entry is equal.
-SongView titleEntryLookup(const std::string &path, const std::string &entry);
+Result<SongView> titleEntryLookup(const std::string &path, const std::string &entry);
 
 // The first line equal to code, among the lines read outside the title and the line after it.
-SongView codeLookup(const std::string &path, const std::string &code);
+Result<SongView> codeLookup(const std::string &path, const std::string &code);
+
+// Whether a lookup or an author's scan found a song.
+inline bool foundSong(const SongView &view)
+{
+    return view.matches > 0;
+}
+inline bool foundSong(const ListScanResult &lists)
+{
+    return !lists.titleEntries.empty();
+}
+
+// An older catalogue holds cp1252 bytes where the window's fields and melvora-cli's arguments
+// hold UTF-8: when search finds no song with the UTF-8 key, the key's cp1252 form gets its turn.
+// An error ends the search.
+template <class Search>
+auto searchEitherEncoding(const std::string &utf8Key, const Search &search)
+    -> decltype(search(utf8Key))
+{
+    auto result = search(utf8Key);
+    if (!result || foundSong(*result))
+        return result;
+    const std::optional<std::string> legacy = toCp1252(utf8Key);
+    if (!legacy || *legacy == utf8Key)
+        return result;
+    return search(*legacy);
+}
 
 // "12 canti - 30 midi - 5 karaoke - 20 spartiti - 2 mp3"
 std::string catalogueSummary(std::size_t songCount, const CountTotals &totals);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/linereader.h"
 
-#include "catalogue/catalogueerror.h"
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -21,9 +19,10 @@ constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 std::atomic<CatalogueSources> acceptedSources = CatalogueSources::RegularFilesOnly;
 
-std::string systemReason(int error)
+Error systemError(int error, const std::string &path)
 {
-    return error == ENOENT ? "File not found" : std::strerror(error);
+    return {ErrorKind::System, error == ENOENT ? "File not found" : std::strerror(error), path,
+            error};
 }
 
 std::string fileName(const std::string &path)
@@ -44,11 +43,9 @@ std::string refusedKind(mode_t mode, CatalogueSources sources)
     return "un dispositivo";
 }
 
-void throwIfRefused(const std::string &path, mode_t mode, CatalogueSources sources)
+Error refusal(const std::string &path, const std::string &kind)
 {
-    const std::string kind = refusedKind(mode, sources);
-    if (!kind.empty())
-        throw CatalogueError(fileName(path) + " non è un file ma " + kind);
+    return {ErrorKind::NotRegular, fileName(path) + " non è un file ma " + kind, path, 0};
 }
 
 } // namespace
@@ -58,34 +55,52 @@ void setCatalogueSources(CatalogueSources sources)
     acceptedSources = sources;
 }
 
-LineReader::LineReader(const std::string &path) : m_name(fileName(path))
+Result<LineReader> LineReader::open(const std::string &path)
 {
     const CatalogueSources sources = acceptedSources;
     // Told before opening: opening a device may already do something, a FIFO may wait forever.
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0)
-        throwIfRefused(path, info.st_mode, sources);
+    if (::stat(path.c_str(), &info) == 0) {
+        if (const std::string kind = refusedKind(info.st_mode, sources); !kind.empty())
+            return refusal(path, kind);
+    }
     const bool regularOnly = sources == CatalogueSources::RegularFilesOnly;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     if (fd < 0)
-        throw CatalogueError(systemReason(errno));
+        return systemError(errno, path);
     // The name may have been swapped for something else since it was looked at.
     const bool known = ::fstat(fd, &info) == 0;
     const int error = errno;
-    if (!known || !refusedKind(info.st_mode, sources).empty()) {
+    if (!known) {
         ::close(fd);
-        if (!known)
-            throw CatalogueError(systemReason(error));
-        throwIfRefused(path, info.st_mode, sources);
+        return systemError(error, path);
+    }
+    if (const std::string kind = refusedKind(info.st_mode, sources); !kind.empty()) {
+        ::close(fd);
+        return refusal(path, kind);
     }
     if (regularOnly)
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    m_file.reset(::fdopen(fd, "rb"));
-    if (!m_file) {
+    std::FILE *file = ::fdopen(fd, "rb");
+    if (!file) {
         const int fdopenError = errno;
         ::close(fd);
-        throw CatalogueError(systemReason(fdopenError));
+        return systemError(fdopenError, path);
     }
+    return LineReader(file, path);
+}
+
+LineReader::LineReader(std::FILE *file, const std::string &path) : m_file(file), m_path(path) {}
+
+void LineReader::fail(Error error)
+{
+    m_failure = std::move(error);
+    m_ended = true;
+}
+
+std::string LineReader::linePlace() const
+{
+    return m_path + ':' + std::to_string(m_lineNumber);
 }
 
 int LineReader::nextByte()
@@ -94,8 +109,10 @@ int LineReader::nextByte()
         return EOF;
     errno = 0;
     const int c = std::getc(m_file.get());
-    if (c == EOF && std::ferror(m_file.get()))
-        throw CatalogueError(systemReason(errno ? errno : EIO));
+    if (c == EOF && std::ferror(m_file.get())) {
+        fail(systemError(errno ? errno : EIO, m_path));
+        return EOF;
+    }
     if (c == EOF || c == endOfFileMark) {
         m_ended = true;
         return EOF;
@@ -120,8 +137,11 @@ std::string LineReader::readLine()
         if (c == '\r')
             continue;
         if (line.size() == maxCatalogueLineBytes) {
-            throw CatalogueError("Riga troppo lunga alla riga " + std::to_string(m_lineNumber) +
-                                 " di " + m_name);
+            fail({ErrorKind::TooLarge,
+                  "Riga troppo lunga alla riga " + std::to_string(m_lineNumber) + " di " +
+                      fileName(m_path),
+                  linePlace(), 0});
+            return {};
         }
         line.push_back(static_cast<char>(c));
     }

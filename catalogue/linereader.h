@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "text/result.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace melvora {
@@ -22,22 +25,32 @@ void setCatalogueSources(CatalogueSources sources);
 // end yields an empty line. The file closes with the reader.
 class LineReader {
 public:
-    // Throws CatalogueError: "File not found" for a missing file, the system's reason otherwise,
-    // and a message of its own for a file of a kind it does not open.
-    explicit LineReader(const std::string &path);
+    // "File not found" for a missing file, the system's reason otherwise (both ErrorKind::System),
+    // and a message of its own for a file of a kind it does not open (ErrorKind::NotRegular).
+    static Result<LineReader> open(const std::string &path);
 
-    // Throws CatalogueError for a line longer than maxCatalogueLineBytes.
+    // A failed read, or a line longer than maxCatalogueLineBytes, ends the file there: the
+    // reader is at its end from then on and failure() tells why.
     std::string readLine();
     bool atEnd();
+    const std::optional<Error> &failure() const { return m_failure; }
+
+    // Lines read so far: the number of the last one, counted from 1.
+    std::size_t lineNumber() const { return m_lineNumber; }
+    // "path:N" for the last line read, as Error::place names a line of the catalogue.
+    std::string linePlace() const;
 
 private:
+    LineReader(std::FILE *file, const std::string &path);
     int nextByte();
+    void fail(Error error);
 
     struct FileCloser {
         void operator()(std::FILE *file) const { std::fclose(file); }
     };
     std::unique_ptr<std::FILE, FileCloser> m_file;
-    std::string m_name;
+    std::string m_path;
+    std::optional<Error> m_failure;
     std::size_t m_lineNumber = 0;
     bool m_ended = false;
     bool m_firstLine = true;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/textfunctions.h"
 
-#include "catalogue/catalogueerror.h"
-
 #include <charconv>
 #include <limits>
 
@@ -15,9 +13,12 @@ std::size_t findMarker(std::string_view text, std::string_view marker)
     return marker.empty() ? std::string_view::npos : text.find(marker);
 }
 
-[[noreturn]] void invalidInteger(std::string_view text)
+melvora::Error invalidInteger(std::string_view text)
 {
-    throw melvora::CatalogueError("'" + std::string(text) + "' is not a valid integer value");
+    return {melvora::ErrorKind::Malformed,
+            "'" + std::string(text) + "' is not a valid integer value",
+            {},
+            0};
 }
 
 } // namespace
@@ -37,7 +38,7 @@ std::string TextBefore(std::string_view text, std::string_view marker)
 
 namespace melvora {
 
-std::int32_t toInteger(std::string_view text)
+Result<std::int32_t> toInteger(std::string_view text)
 {
     std::string_view rest = text;
     while (!rest.empty() && rest.front() == ' ')
@@ -60,16 +61,16 @@ std::int32_t toInteger(std::string_view text)
     const auto [end, error] =
         std::from_chars(rest.data(), rest.data() + rest.size(), magnitude, base);
     if (rest.empty() || error != std::errc() || end != rest.data() + rest.size())
-        invalidInteger(text);
+        return invalidInteger(text);
     const std::uint64_t limit =
         std::uint64_t(std::numeric_limits<std::int32_t>::max()) + (negative ? 1 : 0);
     if (magnitude > limit)
-        invalidInteger(text);
+        return invalidInteger(text);
     const auto value = static_cast<std::int64_t>(magnitude);
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-std::int32_t countValue(std::string_view line, std::string_view label)
+Result<std::int32_t> countValue(std::string_view line, std::string_view label)
 {
     return toInteger(TextBefore(TextAfter(line, label), "."));
 }

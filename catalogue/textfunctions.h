@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "text/result.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,11 +17,11 @@ std::string TextBefore(std::string_view text, std::string_view marker);
 namespace melvora {
 
 // The conversion of a text to a 32-bit integer: leading spaces, an optional sign, decimal digits,
-// or hexadecimal ones after "$", "x" or "0x". Throws CatalogueError
-// "'<text>' is not a valid integer value" for anything else.
-std::int32_t toInteger(std::string_view text);
+// or hexadecimal ones after "$", "x" or "0x". Anything else is ErrorKind::Malformed with the
+// message "'<text>' is not a valid integer value", the whole text quoted, NUL bytes included.
+Result<std::int32_t> toInteger(std::string_view text);
 
 // N of a count line such as "Midi: 3.": the text between label and the next "." (or the line end).
-std::int32_t countValue(std::string_view line, std::string_view label);
+Result<std::int32_t> countValue(std::string_view line, std::string_view label);
 
 } // namespace melvora

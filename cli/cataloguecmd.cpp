@@ -5,7 +5,6 @@
 
 #include "catalogue/cataloguefile.h"
 
-#include <functional>
 #include <ostream>
 #include <string_view>
 
@@ -44,31 +43,14 @@ void printSongView(std::ostream &out, const SongView &view)
     printLines(out, view.text);
 }
 
-// Arguments arrive as UTF-8 while an older catalogue holds cp1252 bytes: when the UTF-8 form
-// finds nothing, the cp1252 form gets its turn.
-template <typename Result>
-Result searchEitherEncoding(const std::string &key,
-                            const std::function<Result(const std::string &)> &search,
-                            const std::function<bool(const Result &)> &found)
-{
-    Result result = search(key);
-    if (found(result))
-        return result;
-    const std::optional<std::string> legacy = toCp1252(key);
-    if (!legacy || *legacy == key)
-        return result;
-    return search(*legacy);
-}
-
-SongView lookUp(const std::string &path, const std::string &key, bool byCode)
+Result<SongView> lookUp(const std::string &path, const std::string &key, bool byCode)
 {
     // The window runs no lookup for an empty field, which would match every empty line.
     if (key.empty())
-        return {};
-    return searchEitherEncoding<SongView>(
-        key,
-        [&](const std::string &k) { return byCode ? codeLookup(path, k) : titleLookup(path, k); },
-        [](const SongView &view) { return view.matches > 0; });
+        return SongView{};
+    return searchEitherEncoding(key, [&](const std::string &k) {
+        return byCode ? codeLookup(path, k) : titleLookup(path, k);
+    });
 }
 
 // Nothing on standard output, so a pipe into a sheet command gets no sheet-looking heading.
@@ -83,43 +65,56 @@ int nothingFound(std::ostream &err, std::string_view what, const std::string &ar
     return noMatchStatus;
 }
 
-int runQuery(const std::string &path, const std::string &query, const std::string &argument,
-             std::ostream &out, std::ostream &err)
+// The exit status, or the catalogue's error.
+Result<int> runQuery(const std::string &path, const std::string &query, const std::string &argument,
+                     std::ostream &out, std::ostream &err)
 {
-    if (query == "titles") {
-        printLines(out, listScan(path).titleEntries);
-    } else if (query == "authors") {
-        printLines(out, listScan(path).authors);
-    } else if (query == "codes") {
-        printLines(out, listScan(path).codes);
-    } else if (query == "totals") {
-        const std::size_t songs = listScan(path).titleEntries.size();
-        out << catalogueSummary(songs, countScan(path)) << '\n';
+    if (query == "titles" || query == "authors" || query == "codes" || query == "totals") {
+        const Result<ListScanResult> lists = listScan(path);
+        if (!lists)
+            return lists.error();
+        if (query == "titles") {
+            printLines(out, lists->titleEntries);
+        } else if (query == "authors") {
+            printLines(out, lists->authors);
+        } else if (query == "codes") {
+            printLines(out, lists->codes);
+        } else {
+            const Result<CountTotals> totals = countScan(path);
+            if (!totals)
+                return totals.error();
+            out << catalogueSummary(lists->titleEntries.size(), *totals) << '\n';
+        }
     } else if (query == "by-author") {
-        const ListScanResult result = searchEitherEncoding<ListScanResult>(
-            argument, [&](const std::string &author) { return listScanByAuthor(path, author); },
-            [](const ListScanResult &r) { return !r.titleEntries.empty(); });
-        if (result.titleEntries.empty())
+        const Result<ListScanResult> result = searchEitherEncoding(
+            argument, [&](const std::string &author) { return listScanByAuthor(path, author); });
+        if (!result)
+            return result.error();
+        if (result->titleEntries.empty())
             return nothingFound(err, "by author", argument);
-        printLines(out, result.titleEntries);
+        printLines(out, result->titleEntries);
     } else if (query == "title") {
         // "title [author]", as the title list shows it, names one song among equal titles.
-        SongView view = searchEitherEncoding<SongView>(
-            argument, [&](const std::string &entry) { return titleEntryLookup(path, entry); },
-            [](const SongView &v) { return v.matches > 0; });
-        if (view.matches == 0)
+        Result<SongView> view = searchEitherEncoding(
+            argument, [&](const std::string &entry) { return titleEntryLookup(path, entry); });
+        if (view && view->matches == 0)
             view = lookUp(path, titleKey(argument), false);
-        if (view.matches == 0)
+        if (!view)
+            return view.error();
+        if (view->matches == 0)
             return nothingFound(err, "with title", argument);
-        printSongView(out, view);
+        printSongView(out, *view);
     } else if (query == "code" || query == "sheet") {
-        const SongView view = lookUp(path, argument, true);
-        if (view.matches == 0)
+        const Result<SongView> view = lookUp(path, argument, true);
+        if (!view)
+            return view.error();
+        if (view->matches == 0)
             return nothingFound(err, "with code", argument);
         if (query == "code")
-            printSongView(out, view);
+            printSongView(out, *view);
         else
-            printLines(out, songSheet(titleEntry(view.title, view.author), view.author, view.text));
+            printLines(out,
+                       songSheet(titleEntry(view->title, view->author), view->author, view->text));
     }
     return 0;
 }
@@ -152,13 +147,14 @@ int catalogueMain(const CatalogueRequest &request, const std::string &programFol
         path = "/dev/stdin";
         shownPath = "standard input";
     }
-    try {
-        return runQuery(path, request.query, request.argument, out, err);
-    } catch (const CatalogueError &error) {
+    const Result<int> status = runQuery(path, request.query, request.argument, out, err);
+    if (!status) {
         // As every error of the program: its name, then the file the message is about.
-        err << "melvora-cli: " << shownPath << ": " << toUtf8(withPeriod(error.message())) << '\n';
+        err << "melvora-cli: " << shownPath << ": " << toUtf8(withPeriod(status.error().message))
+            << '\n';
         return errorStatus;
     }
+    return *status;
 }
 
 } // namespace melvora

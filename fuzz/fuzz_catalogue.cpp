@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace melvora;
@@ -227,6 +228,13 @@ const std::filesystem::path &folder()
     return f.path();
 }
 
+// No scan fails on a readable file but the count scan on an invalid count.
+template <class T> T valueOf(Result<T> result)
+{
+    FUZZ_CHECK(result.has_value(), "a scan of a readable file succeeds");
+    return std::move(result).value();
+}
+
 std::string readAll(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -245,18 +253,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(out.good(), "the catalogue is written");
     }
 
-    // No scan stops with an error on a readable file but the count scan on an invalid count.
-    const ListScanResult lists = listScan(path);
+    const ListScanResult lists = valueOf(listScan(path));
     FUZZ_CHECK(lists == modelList(bytes, nullptr), "the list scan agrees with the model");
     FUZZ_CHECK(lists.titleEntries.size() == lists.codes.size(), "a code for every title entry");
 
     const ModelCount expectedCount = modelCount(bytes);
-    try {
-        const CountTotals totals = countScan(path);
+    const Result<CountTotals> totals = countScan(path);
+    if (totals) {
         FUZZ_CHECK(expectedCount.error.empty(), "the count scan rejects an invalid count");
-        FUZZ_CHECK(totals == expectedCount.totals, "the count scan agrees with the model");
-    } catch (const CatalogueError &error) {
-        FUZZ_CHECK(error.message() == expectedCount.error, "the conversion error names the text");
+        FUZZ_CHECK(*totals == expectedCount.totals, "the count scan agrees with the model");
+    } else {
+        FUZZ_CHECK(totals.error().message == expectedCount.error,
+                   "the conversion error names the text");
     }
 
     const std::vector<std::string> lines = allLines(bytes);
@@ -271,15 +279,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         keys.push_back(titleKey(lists.titleEntries[(h >> 8) % lists.titleEntries.size()]));
     }
     for (const std::string &key : keys) {
-        FUZZ_CHECK(titleLookup(path, key) == modelTitleLookup(bytes, key),
+        FUZZ_CHECK(valueOf(titleLookup(path, key)) == modelTitleLookup(bytes, key),
                    "the title lookup agrees with the model");
-        FUZZ_CHECK(codeLookup(path, key) == modelCodeLookup(bytes, key),
+        FUZZ_CHECK(valueOf(codeLookup(path, key)) == modelCodeLookup(bytes, key),
                    "the code lookup agrees with the model");
-        FUZZ_CHECK(listScanByAuthor(path, key) == modelList(bytes, &key),
+        FUZZ_CHECK(valueOf(listScanByAuthor(path, key)) == modelList(bytes, &key),
                    "the author filter agrees with the model");
     }
     for (const std::string &author : lists.authors) {
-        FUZZ_CHECK(listScanByAuthor(path, author) == modelList(bytes, &author),
+        FUZZ_CHECK(valueOf(listScanByAuthor(path, author)) == modelList(bytes, &author),
                    "the author filter agrees with the model");
         break; // one author is enough: each is a whole scan
     }

@@ -3,7 +3,6 @@
 
 #include "fuzz/reference.h"
 
-#include "catalogue/catalogueerror.h"
 #include "catalogue/textfunctions.h"
 
 #include <cstdint>
@@ -17,13 +16,15 @@ namespace {
 void checkConversion(std::string_view text)
 {
     const std::optional<std::int32_t> expected = referenceToInteger(text);
-    try {
-        const std::int32_t value = toInteger(text);
+    const Result<std::int32_t> value = toInteger(text);
+    if (value) {
         FUZZ_CHECK(expected.has_value(), "what the model rejects is rejected");
-        FUZZ_CHECK(value == *expected, "a valid number converts to its value");
-    } catch (const CatalogueError &error) {
+        FUZZ_CHECK(*value == *expected, "a valid number converts to its value");
+    } else {
         FUZZ_CHECK(!expected.has_value(), "what the model accepts is accepted");
-        FUZZ_CHECK(error.message() == invalidIntegerMessage(text), "the error names the text");
+        FUZZ_CHECK(value.error().message == invalidIntegerMessage(text),
+                   "the error names the text");
+        FUZZ_CHECK(value.error().kind == ErrorKind::Malformed, "an invalid number is malformed");
     }
 }
 
@@ -33,11 +34,11 @@ void checkCountValue(std::string_view line, std::string_view label)
     FUZZ_CHECK(TextAfter(line, label) == referenceTextAfter(line, label), "TextAfter");
     FUZZ_CHECK(TextBefore(line, ".") == referenceTextBefore(line, "."), "TextBefore");
     const std::optional<std::int32_t> expected = referenceToInteger(text);
-    try {
-        const std::int32_t value = countValue(line, label);
-        FUZZ_CHECK(expected && value == *expected, "the count value agrees with the model");
-    } catch (const CatalogueError &error) {
-        FUZZ_CHECK(!expected && error.message() == invalidIntegerMessage(text),
+    const Result<std::int32_t> value = countValue(line, label);
+    if (value) {
+        FUZZ_CHECK(expected && *value == *expected, "the count value agrees with the model");
+    } else {
+        FUZZ_CHECK(!expected && value.error().message == invalidIntegerMessage(text),
                    "an invalid count is rejected with its text");
     }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/messages.h"
 
+#include "melvoraversion.h"
 #include "text/utf8.h"
 
 #include <QMessageBox>
@@ -14,7 +15,7 @@ MessageSink &sink()
     return s;
 }
 
-const QString caption = QStringLiteral("Melvora 1.12");
+const QString caption = QStringLiteral("Melvora ") + QLatin1String(MelvoraVersion);
 } // namespace
 
 void showErrorBox(QWidget *parent, const QString &message)

@@ -5,7 +5,6 @@
 
 #include "catalogue/cataloguefile.h"
 #include "catalogue/cataloguefolder.h"
-#include "catalogue/errorplace.h"
 #include "widgets/colours.h"
 #include "widgets/fixedfont.h"
 #include "widgets/messages.h"
@@ -123,28 +122,6 @@ QStringList displayLines(const std::vector<std::string> &lines)
     for (const std::string &line : lines)
         out.append(display(line));
     return out;
-}
-
-// The bytes a shown text may have in the file: UTF-8 first, then cp1252 for older catalogues.
-std::vector<std::string> fileForms(const QString &text)
-{
-    std::vector<std::string> forms{text.toStdString()};
-    const std::optional<std::string> legacy = toCp1252(forms.front());
-    if (legacy && *legacy != forms.front())
-        forms.push_back(*legacy);
-    return forms;
-}
-
-template <typename Result, typename Search, typename Found>
-Result searchEitherForm(const QString &text, Search search, Found found)
-{
-    Result result;
-    for (const std::string &form : fileForms(text)) {
-        result = search(form);
-        if (found(result))
-            break;
-    }
-    return result;
 }
 
 // Text the window writes never counts as the user's change: no handler runs.
@@ -522,12 +499,13 @@ void TForm4::FormResize()
     relayout();
 }
 
-void TForm4::showCatalogueError(const CatalogueError &error, bool countScanFailed)
+void TForm4::showCatalogueError(const Error &error)
 {
     const std::string path = cataloguePath();
-    QString text = display(withPeriod(error.message())) + QStringLiteral("\nFile: \"") +
+    QString text = display(withPeriod(error.message)) + QStringLiteral("\nFile: \"") +
                    QFile::decodeName(QByteArray::fromStdString(path)) + QStringLiteral("\".");
-    if (countScanFailed) {
+    // Only the count scan finds a malformed line; its song and line are read again.
+    if (error.kind == ErrorKind::Malformed) {
         if (const std::optional<CountErrorPlace> place = invalidCountPlace(path)) {
             text += QStringLiteral("\nCanto \"%1\", riga %2.")
                         .arg(display(place->title))
@@ -542,19 +520,21 @@ void TForm4::reloadLists()
     takeProgramFolder();
     clearList(Titolo);
     clearList(Codice_Canto);
-    bool listed = false;
-    try {
-        const std::string path = cataloguePath();
-        const ListScanResult lists = listScan(path);
-        fillSorted(Titolo, lists.titleEntries);
-        fillSorted(Autore, lists.authors);
-        fillSorted(Codice_Canto, lists.codes);
-        listed = true;
-        const CountTotals totals = countScan(path);
-        setWindowTitle(QString::fromStdString(catalogueSummary(lists.titleEntries.size(), totals)));
-    } catch (const CatalogueError &error) {
-        showCatalogueError(error, listed);
+    const std::string path = cataloguePath();
+    const Result<ListScanResult> lists = listScan(path);
+    if (!lists) {
+        showCatalogueError(lists.error());
+        return;
     }
+    fillSorted(Titolo, lists->titleEntries);
+    fillSorted(Autore, lists->authors);
+    fillSorted(Codice_Canto, lists->codes);
+    const Result<CountTotals> totals = countScan(path);
+    if (!totals) {
+        showCatalogueError(totals.error());
+        return;
+    }
+    setWindowTitle(QString::fromStdString(catalogueSummary(lists->titleEntries.size(), *totals)));
 }
 
 void TForm4::clearSongPanes()
@@ -585,15 +565,14 @@ void TForm4::showSong(const SongView &view)
 
 std::optional<SongView> TForm4::lookUpSong(const QString &key, SongLookup lookup)
 {
-    try {
-        const std::string path = cataloguePath();
-        return searchEitherForm<SongView>(
-            key, [&path, lookup](const std::string &k) { return lookup(path, k); },
-            [](const SongView &v) { return v.matches > 0; });
-    } catch (const CatalogueError &error) {
-        showCatalogueError(error);
+    const std::string path = cataloguePath();
+    Result<SongView> view = searchEitherEncoding(
+        key.toStdString(), [&path, lookup](const std::string &k) { return lookup(path, k); });
+    if (!view) {
+        showCatalogueError(view.error());
         return std::nullopt;
     }
+    return std::move(view).value();
 }
 
 void TForm4::songShown()
@@ -657,19 +636,17 @@ void TForm4::AutoreClick()
     takeProgramFolder();
     clearList(Titolo);
     clearList(Codice_Canto);
-    try {
-        const std::string path = cataloguePath();
-        const ListScanResult lists = searchEitherForm<ListScanResult>(
-            Autore->currentText(),
-            [&path](const std::string &author) { return listScanByAuthor(path, author); },
-            [](const ListScanResult &r) { return !r.titleEntries.empty(); });
-        fillSorted(Titolo, lists.titleEntries);
-        fillSorted(Codice_Canto, lists.codes);
-        setWindowTitle(QString::fromStdString(authorSongsCaption(lists.titleEntries.size())));
-    } catch (const CatalogueError &error) {
-        showCatalogueError(error);
+    const std::string path = cataloguePath();
+    const Result<ListScanResult> lists = searchEitherEncoding(
+        Autore->currentText().toStdString(),
+        [&path](const std::string &author) { return listScanByAuthor(path, author); });
+    if (!lists) {
+        showCatalogueError(lists.error());
         return;
     }
+    fillSorted(Titolo, lists->titleEntries);
+    fillSorted(Codice_Canto, lists->codes);
+    setWindowTitle(QString::fromStdString(authorSongsCaption(lists->titleEntries.size())));
     Titolo->showPopup();
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "catalogue/ui/launcher.h"
+#include "melvoraversion.h"
+#include "text/result.h"
 
 #include <QDialog>
 
@@ -18,10 +20,11 @@ namespace melvora {
 
 class ResizerPanel;
 class SheetEditor;
-class CatalogueError;
 struct SongView;
 
-inline const QString CatalogueWindowCaption = QStringLiteral("Melvora 1.12 - Canti e canzoni");
+inline const QString CatalogueWindowCaption = QStringLiteral("Melvora ") +
+                                              QLatin1String(MelvoraVersion) +
+                                              QStringLiteral(" - Canti e canzoni");
 
 } // namespace melvora
 
@@ -91,10 +94,11 @@ private:
     // Program folder, lists, totals and caption, as Show and RESET share them.
     void reloadLists();
     // The message as it came, then the file, and for a count the song and line.
-    void showCatalogueError(const melvora::CatalogueError &error, bool countScanFailed = false);
+    void showCatalogueError(const melvora::Error &error);
     void clearSongPanes();
     void showSong(const melvora::SongView &view);
-    using SongLookup = melvora::SongView (*)(const std::string &path, const std::string &key);
+    using SongLookup = melvora::Result<melvora::SongView> (*)(const std::string &path,
+                                                              const std::string &key);
     // The song a lookup finds under either spelling of the key; nothing after an error, shown.
     std::optional<melvora::SongView> lookUpSong(const QString &key, SongLookup lookup);
     // Where the window leaves the focus and the panes after showing a song.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "catalogue/catalogueerror.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/linereader.h"
 #include "tests/catalogue/tempfile.h"
+#include "tests/support/resultof.h"
 #include "text/utf8.h"
 
 #include <cerrno>
@@ -11,17 +11,23 @@
 #include <vector>
 
 using namespace melvora;
+using namespace melvora::testsupport;
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines readAll(const std::string &path)
+// Every line, or why the opening or a read failed.
+Result<Lines> readAll(const std::string &path)
 {
-    LineReader reader(path);
+    Result<LineReader> reader = LineReader::open(path);
+    if (!reader)
+        return reader.error();
     Lines lines;
-    while (!reader.atEnd())
-        lines.push_back(reader.readLine());
+    while (!reader->atEnd())
+        lines.push_back(reader->readLine());
+    if (reader->failure())
+        return *reader->failure();
     return lines;
 }
 
@@ -58,7 +64,7 @@ TEST(LineReader, SplitsLines)
 {
     for (const auto &c : readCases) {
         TempFile file(c.bytes);
-        EXPECT_EQ(readAll(file.path()), c.lines) << c.name;
+        EXPECT_EQ(valueOf(readAll(file.path())), c.lines) << c.name;
     }
 }
 
@@ -66,38 +72,37 @@ TEST(LineReader, NoLengthLimit)
 {
     const std::string chords(100000, 'x');
     TempFile file(chords + "\r\nnext\n");
-    EXPECT_EQ(readAll(file.path()), (Lines{chords, "next"}));
+    EXPECT_EQ(valueOf(readAll(file.path())), (Lines{chords, "next"}));
 }
 
 TEST(LineReader, ReadingAtTheEndYieldsEmptyLines)
 {
     TempFile file("a\nb\x1azzz");
-    LineReader reader(file.path());
+    Result<LineReader> opened = LineReader::open(file.path());
+    ASSERT_TRUE(opened);
+    LineReader &reader = *opened;
     EXPECT_EQ(reader.readLine(), "a");
     EXPECT_EQ(reader.readLine(), "b");
     EXPECT_TRUE(reader.atEnd());
     EXPECT_EQ(reader.readLine(), "");
     EXPECT_EQ(reader.readLine(), "");
     EXPECT_TRUE(reader.atEnd());
-}
-
-std::string errorOf(const std::string &path)
-{
-    try {
-        readAll(path);
-    } catch (const CatalogueError &error) {
-        return error.what();
-    }
-    return "no error";
+    EXPECT_EQ(reader.lineNumber(), 4u);
+    EXPECT_FALSE(reader.failure());
 }
 
 TEST(LineReader, FailuresCarryTheSystemReason)
 {
     const std::string missing = testing::TempDir() + "melvora_no_such_file.txt";
-    EXPECT_EQ(errorOf(missing), "File not found");
-    EXPECT_EQ(errorOf(testing::TempDir() + "melvora_no_such_folder/crd.txt"), "File not found");
+    const std::string inMissingFolder = testing::TempDir() + "melvora_no_such_folder/crd.txt";
+    const std::string folder = testing::TempDir();
+    EXPECT_EQ(readAll(missing).error(),
+              (Error{ErrorKind::System, "File not found", missing, ENOENT}));
+    EXPECT_EQ(readAll(inMissingFolder).error(),
+              (Error{ErrorKind::System, "File not found", inMissingFolder, ENOENT}));
     // A folder opens on Linux and fails at the first read instead.
-    EXPECT_EQ(errorOf(testing::TempDir()), std::strerror(EISDIR));
+    EXPECT_EQ(readAll(folder).error(),
+              (Error{ErrorKind::System, std::strerror(EISDIR), folder, EISDIR}));
 }
 
 TEST(LineReader, ErrorBoxAddsOnePeriod)
@@ -119,7 +124,7 @@ TEST(LineReader, FileClosedWhenAScanFails)
     TempFile file("-Titolo\nT\n\nA\n\nC\n\n\n\nSpartiti: x.\n");
     const std::size_t before = openDescriptors();
     for (int i = 0; i < 20; ++i)
-        EXPECT_THROW(countScan(file.path()), CatalogueError);
+        EXPECT_FALSE(countScan(file.path()));
     EXPECT_EQ(openDescriptors(), before);
 }
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "transpose/align.h"
 #include "catalogue/cataloguefile.h"
+#include "tests/support/resultof.h"
+#include "transpose/align.h"
 #include "transpose/chordline.h"
 #include "transpose/sheetcommands.h"
 
 #include <gtest/gtest.h>
 
 using namespace melvora;
+using namespace melvora::testsupport;
 
 namespace {
 
@@ -18,22 +20,17 @@ TEST(SampleCatalogue, SongsAndTheirTranspositionsAreAlreadyAligned)
 {
     using Kind = SheetCommand::Kind;
     const SheetCommand commands[] = {
-        {Kind::Pass, ChordOperation::SemitoneUp},
-        {Kind::Pass, ChordOperation::SemitoneDown},
-        {Kind::Semitones, {}, Direction::Up, 2},
-        {Kind::Semitones, {}, Direction::Down, 7},
-        {Kind::Pass, ChordOperation::ItalianToEnglish},
-        {Kind::EnglishRoute, {}, Direction::Up, 2},
-        {Kind::Pass, ChordOperation::MinorToDash},
-        {Kind::Pass, ChordOperation::DashToMinor},
-        {Kind::Pass, ChordOperation::FlatToSharp},
-        {Kind::Pass, ChordOperation::SharpToFlat},
+        {Kind::Pass, ChordOperation::SemitoneUp},       {Kind::Pass, ChordOperation::SemitoneDown},
+        {Kind::Semitones, {}, Direction::Up, 2},        {Kind::Semitones, {}, Direction::Down, 7},
+        {Kind::Pass, ChordOperation::ItalianToEnglish}, {Kind::EnglishRoute, {}, Direction::Up, 2},
+        {Kind::Pass, ChordOperation::MinorToDash},      {Kind::Pass, ChordOperation::DashToMinor},
+        {Kind::Pass, ChordOperation::FlatToSharp},      {Kind::Pass, ChordOperation::SharpToFlat},
     };
-    const ListScanResult all = listScan(cataloguePath);
+    const ListScanResult all = valueOf(listScan(cataloguePath));
     ASSERT_FALSE(all.titleEntries.empty());
     for (const std::string &entry : all.titleEntries) {
         SCOPED_TRACE(entry);
-        const SongView view = titleLookup(cataloguePath, titleKey(entry));
+        const SongView view = valueOf(titleLookup(cataloguePath, titleKey(entry)));
         const Lines sheet = songSheet(entry, view.author, view.text);
         EXPECT_EQ(firstMisplacedLine(sheet), NoMisplacedLine);
         EXPECT_EQ(alignSheet(sheet), sheet);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/cataloguefile.h"
+#include "tests/support/resultof.h"
 #include "text/utf8.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <sstream>
 
 using namespace melvora;
+using namespace melvora::testsupport;
 
 namespace {
 
@@ -56,17 +58,17 @@ std::string head(const std::string &path, std::size_t size)
 
 TEST(SampleCatalogue, ListsAndTotals)
 {
-    const ListScanResult all = listScan(cataloguePath);
+    const ListScanResult all = valueOf(listScan(cataloguePath));
     EXPECT_GE(all.titleEntries.size(), 25u);
     const std::set<std::string> codes(all.codes.begin(), all.codes.end());
     EXPECT_EQ(codes.size(), all.codes.size()) << "codes are unique";
-    EXPECT_NO_THROW(countScan(cataloguePath));
+    EXPECT_EQ(errorOf(countScan(cataloguePath)), "no error");
     for (std::size_t i = 0; i < all.titleEntries.size(); ++i) {
         const std::string &entry = all.titleEntries[i];
         EXPECT_TRUE(isValidUtf8(entry)) << entry;
         EXPECT_EQ(std::count(entry.begin(), entry.end(), '['), 1) << entry;
         // No other line of the file may equal a title, or the lookup would read from there too.
-        const SongView view = titleLookup(cataloguePath, titleKey(entry));
+        const SongView view = valueOf(titleLookup(cataloguePath, titleKey(entry)));
         EXPECT_EQ(view.matches, 1) << entry;
         EXPECT_EQ(view.code, all.codes[i]) << entry;
     }
@@ -76,10 +78,10 @@ TEST(SampleCatalogue, ListsAndTotals)
 TEST(SampleCatalogue, CountsMatchTheShippedMedia)
 {
     std::set<std::filesystem::path> listed;
-    for (const std::string &code : listScan(cataloguePath).codes) {
-        const SongView view = codeLookup(cataloguePath, code);
+    for (const std::string &code : valueOf(listScan(cataloguePath)).codes) {
+        const SongView view = valueOf(codeLookup(cataloguePath, code));
         for (const MediaKind &kind : mediaKinds) {
-            const std::int32_t count = countValue(view.*kind.line, kind.label);
+            const std::int32_t count = valueOf(countValue(view.*kind.line, kind.label));
             ASSERT_GE(count, 0) << code;
             ASSERT_LE(std::size_t(count), kind.suffixes.size()) << code;
             for (std::size_t i = 0; i < kind.suffixes.size(); ++i) {
@@ -111,8 +113,8 @@ TEST(SampleCatalogue, UseLinesAndSongSheets)
     const std::regex useLine(R"(0(0[1-9]|[1-4][0-9]|5[01])( 0(0[1-9]|[1-4][0-9]|5[01]))*)");
     const std::regex chord(
         R"((Do|Re|Mi|Fa|Sol|La|Si)(#|b)?(m|-)?(7|maj7|6|9|sus4|sus2|dim|\+)?(/(Do|Re|Mi|Fa|Sol|La|Si)(#|b)?)?)");
-    for (const std::string &code : listScan(cataloguePath).codes) {
-        const SongView view = codeLookup(cataloguePath, code);
+    for (const std::string &code : valueOf(listScan(cataloguePath)).codes) {
+        const SongView view = valueOf(codeLookup(cataloguePath, code));
         EXPECT_TRUE(std::regex_match(view.use, useLine)) << code << ": " << view.use;
         EXPECT_FALSE(view.text.empty()) << code;
         EXPECT_EQ(view.text.size() % 2, 0u) << code << ": chord and lyric lines go in pairs";

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/cataloguefile.h"
 #include "tests/catalogue/tempfile.h"
+#include "tests/support/resultof.h"
 
+#include <cerrno>
 #include <vector>
 
 using namespace melvora;
+using namespace melvora::testsupport;
 
 namespace {
 
@@ -52,16 +55,6 @@ SongView viewOf(const Record &r, int matches = 1)
 {
     return {matches,     r.title,     r.author, r.code, r.counts[0], r.counts[1],
             r.counts[2], r.counts[3], r.notes,  r.use,  r.text};
-}
-
-std::string errorOf(const auto &scan)
-{
-    try {
-        scan();
-    } catch (const CatalogueError &error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 // Markers stand on lines nobody reads, so a reader that searches instead of counting trips.
@@ -119,12 +112,12 @@ TEST(Scans, WorkedExampleWithEveryLineEnd)
     };
     for (const auto &v : variants) {
         TempFile file(v.bytes);
-        EXPECT_EQ(listScan(file.path()),
+        EXPECT_EQ(valueOf(listScan(file.path())),
                   (ListScanResult{{"Canto della sera [Coro Esempio]"}, {"Coro Esempio"}, {"A017"}}))
             << v.name;
-        EXPECT_EQ(countScan(file.path()), (CountTotals{2, 3, 0, 1})) << v.name;
-        EXPECT_EQ(titleLookup(file.path(), "Canto della sera"), workedView) << v.name;
-        EXPECT_EQ(codeLookup(file.path(), "A017"), workedView) << v.name;
+        EXPECT_EQ(valueOf(countScan(file.path())), (CountTotals{2, 3, 0, 1})) << v.name;
+        EXPECT_EQ(valueOf(titleLookup(file.path(), "Canto della sera")), workedView) << v.name;
+        EXPECT_EQ(valueOf(codeLookup(file.path(), "A017")), workedView) << v.name;
     }
 }
 
@@ -142,8 +135,8 @@ TEST(Scans, FilesWithoutRecords)
     };
     for (const auto &f : files) {
         TempFile file(f.bytes);
-        EXPECT_EQ(listScan(file.path()), ListScanResult{}) << f.name;
-        EXPECT_EQ(countScan(file.path()), CountTotals{}) << f.name;
+        EXPECT_EQ(valueOf(listScan(file.path())), ListScanResult{}) << f.name;
+        EXPECT_EQ(valueOf(countScan(file.path())), CountTotals{}) << f.name;
     }
 }
 
@@ -155,20 +148,21 @@ TEST(Scans, AuthorsMetFirstKeepTheirSpelling)
                              {.title = "Quattro", .author = "coro esempio", .code = "A4"},
                              {.title = "Cinque", .author = "Coro Esempio", .code = "A5"},
                              {.title = "Sei", .author = "Coro Esempio ", .code = "A6"}}));
-    const ListScanResult all = listScan(file.path());
+    const ListScanResult all = valueOf(listScan(file.path()));
     EXPECT_EQ(all.authors, (Lines{"Coro Esempio", "Altro", "Coro Esempio "}));
     EXPECT_EQ(all.codes, (Lines{"A1", "A2", "A3", "A4", "A5", "A6"}));
-    EXPECT_EQ(listScanByAuthor(file.path(), "Coro Esempio"),
+    EXPECT_EQ(valueOf(listScanByAuthor(file.path(), "Coro Esempio")),
               (ListScanResult{{"Uno [Coro Esempio]", "Cinque [Coro Esempio]"}, {}, {"A1", "A5"}}));
-    EXPECT_EQ(listScanByAuthor(file.path(), "CORO ESEMPIO").codes, Lines{"A2"});
-    EXPECT_EQ(listScanByAuthor(file.path(), "Nessuno"), ListScanResult{});
+    EXPECT_EQ(valueOf(listScanByAuthor(file.path(), "CORO ESEMPIO")).codes, Lines{"A2"});
+    EXPECT_EQ(valueOf(listScanByAuthor(file.path(), "Nessuno")), ListScanResult{});
 }
 
 TEST(Scans, EqualTitlesAndCodesListedEachTime)
 {
     TempFile file(catalogue({{.title = "Ave", .author = "A", .code = "X"},
                              {.title = "Ave", .author = "A", .code = "X"}}));
-    EXPECT_EQ(listScan(file.path()), (ListScanResult{{"Ave [A]", "Ave [A]"}, {"A"}, {"X", "X"}}));
+    EXPECT_EQ(valueOf(listScan(file.path())),
+              (ListScanResult{{"Ave [A]", "Ave [A]"}, {"A"}, {"X", "X"}}));
 }
 
 TEST(Scans, CountTotalsAndTheFirstInvalidCount)
@@ -177,25 +171,36 @@ TEST(Scans, CountTotalsAndTheFirstInvalidCount)
                    .counts = {"Spartiti: 1.", "Midi: 12. (2 voci)", "Karaoke: 0", "Note. Mp3: 3."}};
     const Record b{.code = "B", .counts = {"Spartiti: 2.", "Midi: 1.", "Karaoke: 4.", "Mp3: 0."}};
     TempFile good(catalogue({a, b}));
-    EXPECT_EQ(countScan(good.path()), (CountTotals{3, 13, 4, 3}));
+    EXPECT_EQ(valueOf(countScan(good.path())), (CountTotals{3, 13, 4, 3}));
 
+    // The second record's count lines are lines 28 to 31.
     const struct {
         const char *name;
         Lines counts;
         std::string message;
+        std::size_t line;
     } invalid[] = {
-        {"score_without_blank", {"Spartiti:3.", "Midi: 0.", "Karaoke: 0.", "Mp3: 0."}, "''"},
-        {"midi_trailing_blank", {"Spartiti: 0.", "Midi: 3 .", "Karaoke: 0.", "Mp3: 0."}, "'3 '"},
-        {"karaoke_word", {"Spartiti: 0.", "Midi: 0.", "Karaoke: due.", "Mp3: 0."}, "'due'"},
-        {"mp3_empty", {"Spartiti: 0.", "Midi: 0.", "Karaoke: 0.", "Mp3: ."}, "''"},
-        {"lines_swapped", {"Midi: 0.", "Spartiti: 0.", "Karaoke: 0.", "Mp3: 0."}, "''"},
+        {"score_without_blank", {"Spartiti:3.", "Midi: 0.", "Karaoke: 0.", "Mp3: 0."}, "''", 28},
+        {"midi_trailing_blank",
+         {"Spartiti: 0.", "Midi: 3 .", "Karaoke: 0.", "Mp3: 0."},
+         "'3 '",
+         29},
+        {"karaoke_word", {"Spartiti: 0.", "Midi: 0.", "Karaoke: due.", "Mp3: 0."}, "'due'", 30},
+        {"mp3_empty", {"Spartiti: 0.", "Midi: 0.", "Karaoke: 0.", "Mp3: ."}, "''", 31},
+        {"lines_swapped", {"Midi: 0.", "Spartiti: 0.", "Karaoke: 0.", "Mp3: 0."}, "''", 28},
     };
     for (const auto &c : invalid) {
-        TempFile file(catalogue({a, {.counts = c.counts}, b}));
-        EXPECT_EQ(errorOf([&] { countScan(file.path()); }),
-                  c.message + " is not a valid integer value")
+        TempFile file(catalogue({a, {.title = "Rotto", .counts = c.counts}, b}));
+        const Result<CountTotals> totals = countScan(file.path());
+        ASSERT_FALSE(totals) << c.name;
+        EXPECT_EQ(totals.error(),
+                  (Error{ErrorKind::Malformed, c.message + " is not a valid integer value",
+                         file.path() + ":" + std::to_string(c.line), 0}))
             << c.name;
+        EXPECT_EQ(invalidCountPlace(file.path()), (CountErrorPlace{"Rotto", c.line})) << c.name;
     }
+    EXPECT_EQ(invalidCountPlace(good.path()), std::nullopt);
+    EXPECT_EQ(invalidCountPlace(good.path() + ".none"), std::nullopt);
 }
 
 TEST(Scans, TitleLookupReadsEveryMatch)
@@ -218,10 +223,10 @@ TEST(Scans, TitleLookupReadsEveryMatch)
     SongView expected = viewOf(second, 2);
     expected.notes = {"nota prima", "nota seconda", "altra"};
     expected.text = {"Do", "A-ve", "Sol", "Ma-ri-a"};
-    EXPECT_EQ(titleLookup(file.path(), "Ave"), expected);
-    EXPECT_EQ(titleLookup(file.path(), "Altro"), viewOf(other));
-    EXPECT_EQ(titleLookup(file.path(), "ave"), SongView{});
-    EXPECT_EQ(titleLookup(file.path(), "Ave [Primo]"), SongView{});
+    EXPECT_EQ(valueOf(titleLookup(file.path(), "Ave")), expected);
+    EXPECT_EQ(valueOf(titleLookup(file.path(), "Altro")), viewOf(other));
+    EXPECT_EQ(valueOf(titleLookup(file.path(), "ave")), SongView{});
+    EXPECT_EQ(valueOf(titleLookup(file.path(), "Ave [Primo]")), SongView{});
 }
 
 TEST(Scans, TitleEntryLookupKeepsSongsOfOneTitleApart)
@@ -230,10 +235,10 @@ TEST(Scans, TitleEntryLookupKeepsSongsOfOneTitleApart)
     const Record b{.title = "Alleluia", .author = "Coro B", .code = "B1", .text = {"Re", "b"}};
     const Record again{.title = "Alleluia", .author = "Coro A", .code = "A2", .text = {"Mi"}};
     TempFile file(catalogue({a, b, again}));
-    EXPECT_EQ(titleEntryLookup(file.path(), "Alleluia [Coro B]"), viewOf(b));
-    EXPECT_EQ(titleEntryLookup(file.path(), "Alleluia [Coro A]"), viewOf(a));
-    EXPECT_EQ(titleEntryLookup(file.path(), "Alleluia"), SongView{});
-    EXPECT_EQ(titleEntryLookup(file.path(), "Alleluia [Coro C]"), SongView{});
+    EXPECT_EQ(valueOf(titleEntryLookup(file.path(), "Alleluia [Coro B]")), viewOf(b));
+    EXPECT_EQ(valueOf(titleEntryLookup(file.path(), "Alleluia [Coro A]")), viewOf(a));
+    EXPECT_EQ(valueOf(titleEntryLookup(file.path(), "Alleluia")), SongView{});
+    EXPECT_EQ(valueOf(titleEntryLookup(file.path(), "Alleluia [Coro C]")), SongView{});
 }
 
 TEST(Scans, TitleLookupStartsAtATextLineEqualToTheKey)
@@ -256,7 +261,7 @@ TEST(Scans, TitleLookupStartsAtATextLineEqualToTheKey)
         {"x", "x", "Spartiti: 0.", "Midi: 0.", "Karaoke: 0.", "Mp3: 0.", "x"},
         "036",
         {}};
-    EXPECT_EQ(titleLookup(file.path(), "Gloria"), expected);
+    EXPECT_EQ(valueOf(titleLookup(file.path(), "Gloria")), expected);
 }
 
 TEST(Scans, CodeLookupTakesTheFirstLineEqualToTheCode)
@@ -267,7 +272,7 @@ TEST(Scans, CodeLookupTakesTheFirstLineEqualToTheCode)
     TempFile file(catalogue({a, b, c}));
 
     // A note line equal to a code stops the lookup inside the earlier record.
-    const SongView inNotes = codeLookup(file.path(), "B2");
+    const SongView inNotes = valueOf(codeLookup(file.path(), "B2"));
     EXPECT_EQ(inNotes.title, "B7");
     EXPECT_EQ(inNotes.author, "Autore");
     EXPECT_EQ(inNotes.code, "B2");
@@ -276,22 +281,22 @@ TEST(Scans, CodeLookupTakesTheFirstLineEqualToTheCode)
 
     // An author line is compared, a title line is not: "B7" is first the title of a, then
     // the author of b.
-    const SongView inAuthor = codeLookup(file.path(), "B7");
+    const SongView inAuthor = valueOf(codeLookup(file.path(), "B7"));
     EXPECT_EQ(inAuthor.title, "Bi");
     EXPECT_EQ(inAuthor.author, "B7");
     EXPECT_EQ(inAuthor.code, "B7");
     EXPECT_EQ(inAuthor.scoreLine, "x");
     EXPECT_EQ(inAuthor.karaokeLine, "Spartiti: 0.");
 
-    EXPECT_EQ(codeLookup(file.path(), "A1"), viewOf(a));
-    EXPECT_EQ(codeLookup(file.path(), "a1"), SongView{});
+    EXPECT_EQ(valueOf(codeLookup(file.path(), "A1")), viewOf(a));
+    EXPECT_EQ(valueOf(codeLookup(file.path(), "a1")), SongView{});
 }
 
 TEST(Scans, EmptyNotesAndEmptyText)
 {
     const Record bare{.title = "Solo titolo", .code = "N", .use = "051"};
     TempFile file(catalogue({bare}));
-    const SongView view = titleLookup(file.path(), "Solo titolo");
+    const SongView view = valueOf(titleLookup(file.path(), "Solo titolo"));
     EXPECT_EQ(view, viewOf(bare));
     EXPECT_TRUE(view.notes.empty());
     EXPECT_TRUE(view.text.empty());
@@ -303,14 +308,14 @@ TEST(Scans, MissingUseMarkerLetsTheNextRecordFillTheFields)
     lines.erase(lines.begin() + 15); // "-Uso"
     const Record next{.title = "Dopo", .code = "D", .use = "002", .text = {"Mi", "e"}};
     TempFile file(joined(lines) + catalogue({next}));
-    const SongView view = codeLookup(file.path(), "R");
+    const SongView view = valueOf(codeLookup(file.path(), "R"));
     EXPECT_EQ(view.use, "002");
     EXPECT_EQ(view.text, (Lines{"Mi", "e"}));
     EXPECT_EQ(view.notes.front(), "n");
     EXPECT_EQ(view.notes.back(), "x");
     EXPECT_EQ(view.notes.size(), 18u);
     // The list scan still sees both records: it reads no further than the code line.
-    EXPECT_EQ(listScan(file.path()).codes, (Lines{"R", "D"}));
+    EXPECT_EQ(valueOf(listScan(file.path())).codes, (Lines{"R", "D"}));
 }
 
 TEST(Scans, FileEndingInsideARecord)
@@ -329,27 +334,27 @@ TEST(Scans, FileEndingInsideARecord)
 
     {
         TempFile file(cutAfter(2)); // "-Titolo", "T"
-        EXPECT_EQ(listScan(file.path()), (ListScanResult{{"T []"}, {""}, {""}}));
-        EXPECT_EQ(errorOf([&] { countScan(file.path()); }), "'' is not a valid integer value");
-        EXPECT_EQ(codeLookup(file.path(), "C"), SongView{});
+        EXPECT_EQ(valueOf(listScan(file.path())), (ListScanResult{{"T []"}, {""}, {""}}));
+        EXPECT_EQ(errorOf(countScan(file.path())), "'' is not a valid integer value");
+        EXPECT_EQ(valueOf(codeLookup(file.path(), "C")), SongView{});
         SongView partial;
         partial.matches = 1;
         partial.title = "T";
-        EXPECT_EQ(titleLookup(file.path(), "T"), partial);
+        EXPECT_EQ(valueOf(titleLookup(file.path(), "T")), partial);
     }
     {
         TempFile file(cutAfter(16)); // through the notes, before "-Uso"
-        const SongView view = codeLookup(file.path(), "C");
+        const SongView view = valueOf(codeLookup(file.path(), "C"));
         EXPECT_EQ(view.mp3Line, "Mp3: 4.");
         EXPECT_EQ(view.notes, (Lines{"n1", "n2"}));
         EXPECT_EQ(view.use, "");
         EXPECT_TRUE(view.text.empty());
-        EXPECT_EQ(countScan(file.path()), (CountTotals{1, 2, 3, 4}));
+        EXPECT_EQ(valueOf(countScan(file.path())), (CountTotals{1, 2, 3, 4}));
     }
     {
         TempFile file(cutAfter(full.size() - 1)); // no ":Canti"
-        EXPECT_EQ(titleLookup(file.path(), "T").text, (Lines{"Do", "la", "Re", "li"}));
-        EXPECT_EQ(countScan(file.path()), (CountTotals{1, 2, 3, 4}));
+        EXPECT_EQ(valueOf(titleLookup(file.path(), "T")).text, (Lines{"Do", "la", "Re", "li"}));
+        EXPECT_EQ(valueOf(countScan(file.path())), (CountTotals{1, 2, 3, 4}));
     }
 }
 
@@ -359,12 +364,59 @@ TEST(Scans, RawBytesCompared)
     const Record legacy{.title = "Perch\xe9", .author = "Niccol\xf2", .code = "L1"};
     const Record modern{.title = "Perch\xc3\xa9", .author = "NICCOL\xc3\x92", .code = "U1"};
     TempFile file(catalogue({legacy, modern}));
-    const ListScanResult all = listScan(file.path());
+    const ListScanResult all = valueOf(listScan(file.path()));
     EXPECT_EQ(all.authors, Lines{"Niccol\xf2"});
     EXPECT_EQ(toUtf8(all.titleEntries[0]), "Perch\xc3\xa9 [Niccol\xc3\xb2]");
-    EXPECT_EQ(titleLookup(file.path(), "Perch\xe9").code, "L1");
-    EXPECT_EQ(titleLookup(file.path(), "Perch\xc3\xa9").code, "U1");
-    EXPECT_EQ(listScanByAuthor(file.path(), "Niccol\xf2").codes, Lines{"L1"});
+    EXPECT_EQ(valueOf(titleLookup(file.path(), "Perch\xe9")).code, "L1");
+    EXPECT_EQ(valueOf(titleLookup(file.path(), "Perch\xc3\xa9")).code, "U1");
+    EXPECT_EQ(valueOf(listScanByAuthor(file.path(), "Niccol\xf2")).codes, Lines{"L1"});
+}
+
+TEST(Scans, SearchEitherEncodingTriesCp1252WhenUtf8FindsNothing)
+{
+    // "Perché" in cp1252 only; "Così" in both forms.
+    const Record legacy{.title = "Perch\xe9", .author = "Niccol\xf2", .code = "L1"};
+    const Record legacyToo{.title = "Cos\xec", .code = "L2"};
+    const Record modern{.title = "Cos\xc3\xac", .code = "U2"};
+    TempFile file(catalogue({legacy, legacyToo, modern}));
+    int searches = 0;
+    const auto byTitle = [&](const std::string &key) {
+        ++searches;
+        return titleLookup(file.path(), key);
+    };
+    const auto byAuthor = [&](const std::string &key) {
+        return listScanByAuthor(file.path(), key);
+    };
+    const struct {
+        const char *name;
+        std::string key;
+        std::string code; // empty: nothing found
+        int searches;
+    } cases[] = {
+        {"only_in_cp1252", "Perch\xc3\xa9", "L1", 2},
+        {"utf8_comes_first", "Cos\xc3\xac", "U2", 1},
+        {"ascii_has_no_other_form", "Nessuno", "", 1},
+        {"beyond_cp1252", "\xce\xa9", "", 1},
+        {"not_utf8", "Perch\xe9", "L1", 1},
+    };
+    for (const auto &c : cases) {
+        searches = 0;
+        EXPECT_EQ(valueOf(searchEitherEncoding(c.key, byTitle)).code, c.code) << c.name;
+        EXPECT_EQ(searches, c.searches) << c.name;
+    }
+    EXPECT_EQ(valueOf(searchEitherEncoding("Niccol\xc3\xb2", byAuthor)).codes, Lines{"L1"});
+
+    // An error ends the search: the cp1252 form gets no turn.
+    searches = 0;
+    const Error missing{ErrorKind::System, "File not found", "crd.txt", ENOENT};
+    const auto failing = [&](const std::string &) -> Result<SongView> {
+        ++searches;
+        return missing;
+    };
+    const Result<SongView> failed = searchEitherEncoding("Perch\xc3\xa9", failing);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), missing);
+    EXPECT_EQ(searches, 1);
 }
 
 TEST(Captions, SummaryAndAuthorCount)

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "catalogue/catalogueerror.h"
 #include "catalogue/textfunctions.h"
 
 #include <gtest/gtest.h>
@@ -77,16 +76,16 @@ const IntegerCase integerCases[] = {
 TEST(TextFunctions, Integer)
 {
     for (const auto &c : integerCases) {
+        const Result<std::int32_t> value = toInteger(c.text);
+        ASSERT_EQ(value.has_value(), c.value.has_value()) << c.name;
         if (c.value) {
-            EXPECT_EQ(toInteger(c.text), *c.value) << c.name;
+            EXPECT_EQ(*value, *c.value) << c.name;
             continue;
         }
-        try {
-            toInteger(c.text);
-            ADD_FAILURE() << c.name << ": accepted";
-        } catch (const CatalogueError &error) {
-            EXPECT_EQ(error.what(), "'" + c.text + "' is not a valid integer value") << c.name;
-        }
+        EXPECT_EQ(
+            value.error(),
+            (Error{ErrorKind::Malformed, "'" + c.text + "' is not a valid integer value", {}, 0}))
+            << c.name;
     }
 }
 
@@ -114,16 +113,14 @@ const CountCase countCases[] = {
 TEST(TextFunctions, CountValue)
 {
     for (const auto &c : countCases) {
+        const Result<std::int32_t> value = countValue(c.line, c.label);
+        ASSERT_EQ(value.has_value(), c.value.has_value()) << c.name;
         if (c.value) {
-            EXPECT_EQ(countValue(c.line, c.label), *c.value) << c.name;
+            EXPECT_EQ(*value, *c.value) << c.name;
             continue;
         }
-        try {
-            countValue(c.line, c.label);
-            ADD_FAILURE() << c.name << ": accepted";
-        } catch (const CatalogueError &error) {
-            EXPECT_EQ(error.what(), "'" + c.triedText + "' is not a valid integer value") << c.name;
-        }
+        EXPECT_EQ(value.error().message, "'" + c.triedText + "' is not a valid integer value")
+            << c.name;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "tests/hostile/hostilefiles.h"
 
 #include "catalogue/cataloguefile.h"
+#include "tests/support/resultof.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 using namespace melvora;
+using namespace melvora::testsupport;
 
 using namespace hostile;
 
@@ -35,21 +37,20 @@ protected:
         EXPECT_EQ(snapshot(m_folder.path()), m_before) << "something beside it changed";
     }
 
-    // Every scan and lookup once: none may throw but the count scan on an invalid count.
+    // Every scan and lookup once: none may fail but the count scan on an invalid count.
     void scanEverything(const Lines &keys)
     {
-        const ListScanResult lists = listScan(m_path);
+        const ListScanResult lists = valueOf(listScan(m_path));
         EXPECT_EQ(lists.titleEntries.size(), lists.codes.size());
-        try {
-            countScan(m_path);
-        } catch (const CatalogueError &error) {
-            EXPECT_TRUE(error.message().ends_with("' is not a valid integer value"))
-                << error.message();
+        if (const Result<CountTotals> totals = countScan(m_path); !totals) {
+            EXPECT_EQ(totals.error().kind, ErrorKind::Malformed);
+            EXPECT_TRUE(totals.error().message.ends_with("' is not a valid integer value"))
+                << totals.error().message;
         }
         for (const std::string &key : keys) {
-            titleLookup(m_path, key);
-            codeLookup(m_path, key);
-            listScanByAuthor(m_path, key);
+            valueOf(titleLookup(m_path, key));
+            valueOf(codeLookup(m_path, key));
+            valueOf(listScanByAuthor(m_path, key));
         }
     }
 
@@ -60,16 +61,6 @@ protected:
     std::string m_bytes;
     Snapshot m_before;
 };
-
-std::string errorOf(const std::function<void()> &scan)
-{
-    try {
-        scan();
-    } catch (const CatalogueError &error) {
-        return error.message();
-    }
-    return "(no error)";
-}
 
 TEST_F(HostileCatalogue, HundredThousandSongs)
 {
@@ -97,7 +88,7 @@ TEST_F(HostileCatalogue, HundredThousandSongs)
     write(bytes);
     takeSnapshot();
 
-    const ListScanResult lists = listScan(m_path);
+    const ListScanResult lists = valueOf(listScan(m_path));
     ASSERT_EQ(lists.titleEntries.size(), songs);
     ASSERT_EQ(lists.codes.size(), songs);
     ASSERT_EQ(lists.authors.size(), songs / 2);
@@ -108,16 +99,16 @@ TEST_F(HostileCatalogue, HundredThousandSongs)
         ASSERT_EQ(lists.codes[i], "K" + std::to_string(i));
     }
     EXPECT_EQ(lists.authors.back(), "Autore " + std::to_string(songs / 2 - 1));
-    EXPECT_EQ(countScan(m_path), expected);
+    EXPECT_EQ(valueOf(countScan(m_path)), expected);
     const std::string last = std::to_string(songs - 1);
-    const SongView byTitle = titleLookup(m_path, "Canto " + last);
+    const SongView byTitle = valueOf(titleLookup(m_path, "Canto " + last));
     EXPECT_EQ(byTitle.matches, 1);
     EXPECT_EQ(byTitle.code, "K" + last);
     EXPECT_EQ(byTitle.text, (Lines{"Re  La", "Canto " + last}));
-    const SongView byCode = codeLookup(m_path, "K" + last);
+    const SongView byCode = valueOf(codeLookup(m_path, "K" + last));
     EXPECT_EQ(byCode.title, "Canto " + last);
     EXPECT_EQ(byCode.use, "011");
-    EXPECT_EQ(listScanByAuthor(m_path, "AUTORE 7").codes,
+    EXPECT_EQ(valueOf(listScanByAuthor(m_path, "AUTORE 7")).codes,
               Lines{"K" + std::to_string(songs / 2 + 7)});
 }
 
@@ -146,17 +137,17 @@ TEST_F(HostileCatalogue, TwentyMegabyteLines)
     write(songBytes(inText) + chords + "\n" + songBytes(longTitle) + songBytes(longCount));
     takeSnapshot();
 
-    const ListScanResult lists = listScan(m_path);
+    const ListScanResult lists = valueOf(listScan(m_path));
     ASSERT_EQ(lists.codes, (Lines{"TESTO", "TITOLO", "CONTO"}));
     EXPECT_TRUE(lists.titleEntries[1] == title + " [Autore]");
     EXPECT_TRUE(titleKey(lists.titleEntries[1]) == title);
 
-    const SongView song = codeLookup(m_path, "TESTO");
+    const SongView song = valueOf(codeLookup(m_path, "TESTO"));
     ASSERT_EQ(song.text.size(), 2u);
     EXPECT_TRUE(song.text[0] == chords);
-    EXPECT_EQ(titleLookup(m_path, title).code, "TITOLO");
+    EXPECT_EQ(valueOf(titleLookup(m_path, title)).code, "TITOLO");
     // The count is read from the first 255 characters only, and the message quotes just those.
-    EXPECT_EQ(errorOf([&] { countScan(m_path); }),
+    EXPECT_EQ(errorOf(countScan(m_path)),
               "'" + std::string(255, '7') + "' is not a valid integer value");
 }
 
@@ -174,15 +165,15 @@ TEST_F(HostileCatalogue, NulBytes)
     write("\0\0\0\n"s + songBytes(s) + songBytes(bad));
     takeSnapshot();
 
-    const ListScanResult lists = listScan(m_path);
+    const ListScanResult lists = valueOf(listScan(m_path));
     EXPECT_EQ(lists.titleEntries, (Lines{"Ave\0Maria [\0]"s, "Canto [Autore]"}));
     EXPECT_EQ(lists.authors, (Lines{"\0"s, "Autore"}));
     EXPECT_EQ(lists.codes, (Lines{"N\0"s, "B"}));
-    EXPECT_EQ(titleLookup(m_path, "Ave\0Maria"s).text, (Lines{"Do\0Re"s, "\0\0"s}));
-    EXPECT_EQ(codeLookup(m_path, "N\0"s).title, "Ave\0Maria"s);
-    EXPECT_EQ(codeLookup(m_path, "N"s).matches, 0);
+    EXPECT_EQ(valueOf(titleLookup(m_path, "Ave\0Maria"s)).text, (Lines{"Do\0Re"s, "\0\0"s}));
+    EXPECT_EQ(valueOf(codeLookup(m_path, "N\0"s)).title, "Ave\0Maria"s);
+    EXPECT_EQ(valueOf(codeLookup(m_path, "N"s)).matches, 0);
     // The whole text stands in the message, also what follows the NUL.
-    EXPECT_EQ(errorOf([&] { countScan(m_path); }), "'3\0' is not a valid integer value"s);
+    EXPECT_EQ(errorOf(countScan(m_path)), "'3\0' is not a valid integer value"s);
 }
 
 TEST_F(HostileCatalogue, InvalidUtf8)
@@ -214,17 +205,17 @@ TEST_F(HostileCatalogue, InvalidUtf8)
     write(bytes + songBytes(upper) + songBytes(lower));
     takeSnapshot();
 
-    const ListScanResult lists = listScan(m_path);
+    const ListScanResult lists = valueOf(listScan(m_path));
     ASSERT_EQ(lists.codes.size(), std::size(cases) + 2);
     EXPECT_EQ(lists.authors.back(), "P\xc3\x89REZ");
     EXPECT_EQ(lists.authors.size(), std::size(cases) + 1);
     for (const Case &c : cases) {
-        const SongView view = titleLookup(m_path, c.bytes);
+        const SongView view = valueOf(titleLookup(m_path, c.bytes));
         EXPECT_EQ(view.code, c.name) << c.name;
         EXPECT_EQ(view.text, (Lines{"Do", c.bytes})) << c.name;
-        EXPECT_EQ(listScanByAuthor(m_path, c.bytes).codes, Lines{c.name}) << c.name;
+        EXPECT_EQ(valueOf(listScanByAuthor(m_path, c.bytes)).codes, Lines{c.name}) << c.name;
     }
-    EXPECT_EQ(listScanByAuthor(m_path, "p\xe9rez").codes, Lines{"L"});
+    EXPECT_EQ(valueOf(listScanByAuthor(m_path, "p\xe9rez")).codes, Lines{"L"});
 }
 
 // Saved as UTF-8 by a Windows editor: the mark before the first line hides no record.
@@ -239,14 +230,14 @@ TEST_F(HostileCatalogue, Utf8ByteOrderMark)
     for (const std::string &bytes : {bom + songBytes(s), bom + crlf}) {
         write(bytes);
         takeSnapshot();
-        EXPECT_EQ(listScan(m_path).titleEntries, Lines{s.title + " [Autore]"});
-        EXPECT_EQ(countScan(m_path), (CountTotals{1, 2, 3, 4}));
-        EXPECT_EQ(codeLookup(m_path, "C1").title, s.title);
+        EXPECT_EQ(valueOf(listScan(m_path)).titleEntries, Lines{s.title + " [Autore]"});
+        EXPECT_EQ(valueOf(countScan(m_path)), (CountTotals{1, 2, 3, 4}));
+        EXPECT_EQ(valueOf(codeLookup(m_path, "C1")).title, s.title);
     }
     // Only at the start: further on the same bytes are text.
     write(songBytes(s) + bom + songBytes(Song{}));
     takeSnapshot();
-    EXPECT_EQ(listScan(m_path).codes, Lines{"C1"});
+    EXPECT_EQ(valueOf(listScan(m_path)).codes, Lines{"C1"});
 }
 
 TEST_F(HostileCatalogue, BinaryFiles)
@@ -267,7 +258,7 @@ TEST_F(HostileCatalogue, BinaryFiles)
     for (const std::string *bytes : files) {
         write(*bytes);
         takeSnapshot();
-        const ListScanResult lists = listScan(m_path);
+        const ListScanResult lists = valueOf(listScan(m_path));
         if (bytes == &marked) {
             EXPECT_GT(lists.codes.size(), 100u) << "the markers open records";
         }
@@ -290,11 +281,11 @@ TEST_F(HostileCatalogue, CtrlZInMidRecord)
     takeSnapshot();
 
     // Nothing after the Ctrl+Z is read: the record ends there and the lines it lacks are empty.
-    EXPECT_EQ(listScan(m_path), (ListScanResult{{"Prima [Autrice]"}, {"Autrice"}, {""}}));
-    EXPECT_EQ(errorOf([&] { countScan(m_path); }), "'' is not a valid integer value");
-    EXPECT_EQ(codeLookup(m_path, "D1").matches, 0);
-    EXPECT_EQ(titleLookup(m_path, "Dopo").matches, 0);
-    const SongView view = titleLookup(m_path, "Prima");
+    EXPECT_EQ(valueOf(listScan(m_path)), (ListScanResult{{"Prima [Autrice]"}, {"Autrice"}, {""}}));
+    EXPECT_EQ(errorOf(countScan(m_path)), "'' is not a valid integer value");
+    EXPECT_EQ(valueOf(codeLookup(m_path, "D1")).matches, 0);
+    EXPECT_EQ(valueOf(titleLookup(m_path, "Dopo")).matches, 0);
+    const SongView view = valueOf(titleLookup(m_path, "Prima"));
     EXPECT_EQ(view.author, "Autrice");
     EXPECT_TRUE(view.text.empty());
 }
@@ -307,19 +298,19 @@ TEST_F(HostileCatalogue, RecordCutOffInMidLine)
         write(bytes);
         takeSnapshot();
         scanEverything({"Canto", "C1", ""});
-        const SongView view = codeLookup(m_path, "C1");
+        const SongView view = valueOf(codeLookup(m_path, "C1"));
         EXPECT_EQ(view.matches, 1) << inside;
         EXPECT_EQ(view.title, "Canto") << inside;
     }
     // Cut inside the MIDI count: "2" is still a valid count, the karaoke line is missing.
     write(whole.substr(0, whole.find("Midi: 2") + 7));
     takeSnapshot();
-    EXPECT_EQ(errorOf([&] { countScan(m_path); }), "'' is not a valid integer value");
+    EXPECT_EQ(errorOf(countScan(m_path)), "'' is not a valid integer value");
     // Cut in the song text: the part that is there comes back.
     write(whole.substr(0, whole.find("Re      La") + 5));
     takeSnapshot();
-    EXPECT_EQ(titleLookup(m_path, "Canto").text, Lines{"Re   "});
-    EXPECT_EQ(countScan(m_path), (CountTotals{1, 2, 3, 4}));
+    EXPECT_EQ(valueOf(titleLookup(m_path, "Canto")).text, Lines{"Re   "});
+    EXPECT_EQ(valueOf(countScan(m_path)), (CountTotals{1, 2, 3, 4}));
 }
 
 // Each scan stops at the opening with the system's reason, and nothing is made in its place.
@@ -346,11 +337,15 @@ TEST_F(HostileCatalogue, UnreadableCatalogues)
         c.make(path);
         const Snapshot before = snapshot(folder.path());
         const std::string file = path.string();
-        EXPECT_EQ(errorOf([&] { listScan(file); }), c.message) << c.name;
-        EXPECT_EQ(errorOf([&] { countScan(file); }), c.message) << c.name;
-        EXPECT_EQ(errorOf([&] { titleLookup(file, "Canto"); }), c.message) << c.name;
-        EXPECT_EQ(errorOf([&] { codeLookup(file, "C1"); }), c.message) << c.name;
-        EXPECT_EQ(errorOf([&] { listScanByAuthor(file, "Autore"); }), c.message) << c.name;
+        EXPECT_EQ(errorOf(listScan(file)), c.message) << c.name;
+        if (const Result<ListScanResult> lists = listScan(file); !lists) {
+            EXPECT_EQ(lists.error().kind, ErrorKind::System) << c.name;
+            EXPECT_NE(lists.error().systemError, 0) << c.name;
+        }
+        EXPECT_EQ(errorOf(countScan(file)), c.message) << c.name;
+        EXPECT_EQ(errorOf(titleLookup(file, "Canto")), c.message) << c.name;
+        EXPECT_EQ(errorOf(codeLookup(file, "C1")), c.message) << c.name;
+        EXPECT_EQ(errorOf(listScanByAuthor(file, "Autore")), c.message) << c.name;
         EXPECT_EQ(snapshot(folder.path()), before) << c.name;
     }
     takeSnapshot();
@@ -367,8 +362,8 @@ TEST_F(HostileCatalogue, FileWithoutReadPermission)
         GTEST_SKIP() << "mode 000 does not stop this user (root) from reading; the read error "
                         "case covers a file that cannot be read";
     }
-    EXPECT_EQ(errorOf([&] { listScan(m_path); }), "Permission denied");
-    EXPECT_EQ(errorOf([&] { codeLookup(m_path, "C1"); }), "Permission denied");
+    EXPECT_EQ(errorOf(listScan(m_path)), "Permission denied");
+    EXPECT_EQ(errorOf(codeLookup(m_path, "C1")), "Permission denied");
     fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write);
     takeSnapshot();
 }
@@ -382,17 +377,21 @@ TEST_F(HostileCatalogue, LineThatNeverEnds)
     // A line of exactly the limit still reads.
     write(head + atLimit + "\n-Autore\nChi\n-Codice\nK9\n");
     takeSnapshot();
-    EXPECT_EQ(listScan(m_path).codes, (Lines{"C1", "K9"}));
+    EXPECT_EQ(valueOf(listScan(m_path)).codes, (Lines{"C1", "K9"}));
 
     const std::string message = "Riga troppo lunga alla riga 23 di crd.txt";
     for (const std::string &tail : {atLimit + "y", atLimit + "\r\ry", atLimit + atLimit}) {
         write(head + tail);
         takeSnapshot();
-        EXPECT_EQ(errorOf([&] { listScan(m_path); }), message);
-        EXPECT_EQ(errorOf([&] { countScan(m_path); }), message);
-        EXPECT_EQ(errorOf([&] { titleLookup(m_path, "Nessuno"); }), message);
-        EXPECT_EQ(errorOf([&] { codeLookup(m_path, "K9"); }), message);
-        EXPECT_EQ(errorOf([&] { listScanByAuthor(m_path, "Chi"); }), message);
+        EXPECT_EQ(errorOf(listScan(m_path)), message);
+        EXPECT_EQ(errorOf(countScan(m_path)), message);
+        EXPECT_EQ(errorOf(titleLookup(m_path, "Nessuno")), message);
+        EXPECT_EQ(errorOf(codeLookup(m_path, "K9")), message);
+        EXPECT_EQ(errorOf(listScanByAuthor(m_path, "Chi")), message);
+        const Result<ListScanResult> lists = listScan(m_path);
+        ASSERT_FALSE(lists);
+        EXPECT_EQ(lists.error().kind, ErrorKind::TooLarge);
+        EXPECT_EQ(lists.error().place, m_path + ":23");
     }
 }
 
@@ -431,18 +430,22 @@ TEST_F(HostileCatalogue, SpecialFiles)
             std::unique_ptr<FifoWriter> writer;
             if (fs::is_fifo(path))
                 writer = std::make_unique<FifoWriter>(path, songBytes(Song{}));
-            EXPECT_EQ(errorOf([&] { listScan(file); }), c.message) << c.name;
-            EXPECT_EQ(errorOf([&] { countScan(file); }), c.message) << c.name;
-            EXPECT_EQ(errorOf([&] { codeLookup(file, "C1"); }), c.message) << c.name;
+            EXPECT_EQ(errorOf(listScan(file)), c.message) << c.name;
+            EXPECT_EQ(errorOf(countScan(file)), c.message) << c.name;
+            EXPECT_EQ(errorOf(codeLookup(file, "C1")), c.message) << c.name;
+            const Result<ListScanResult> lists = listScan(file);
+            ASSERT_FALSE(lists) << c.name;
+            EXPECT_EQ(lists.error().kind, ErrorKind::NotRegular) << c.name;
+            EXPECT_EQ(lists.error().place, file) << c.name;
         }
         const SourcesGuard pipes(CatalogueSources::RegularFilesAndPipes);
         std::unique_ptr<FifoWriter> writer;
         if (fs::is_fifo(path))
             writer = std::make_unique<FifoWriter>(path, songBytes(Song{}));
         if (c.pipeMessage.empty()) {
-            EXPECT_EQ(listScan(file).codes, Lines{"C1"}) << c.name;
+            EXPECT_EQ(valueOf(listScan(file)).codes, Lines{"C1"}) << c.name;
         } else {
-            EXPECT_EQ(errorOf([&] { listScan(file); }), c.pipeMessage) << c.name;
+            EXPECT_EQ(errorOf(listScan(file)), c.pipeMessage) << c.name;
         }
     }
     takeSnapshot();
