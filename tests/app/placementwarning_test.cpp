@@ -9,6 +9,16 @@
 using namespace melvora;
 using namespace Qt::StringLiterals;
 
+// A sheet and the field under it, as the window has them.
+struct Fixture {
+    QWidget window;
+    SheetEditor *editor = new SheetEditor(&window);
+    GradButton *field = new GradButton(QString(), &window);
+    PlacementWarning warning{editor, field};
+    QSignalSpy shown{&warning, &PlacementWarning::shownChanged};
+    Fixture() { field->hide(); }
+};
+
 class PlacementWarningTest : public QObject {
     Q_OBJECT
 private slots:
@@ -37,12 +47,8 @@ void PlacementWarningTest::namesTheFirstProblem()
 {
     QFETCH(QString, sheet);
     QFETCH(QString, text);
-    QWidget window;
-    auto *editor = new SheetEditor(&window);
-    auto *field = new GradButton(QString(), &window);
-    field->hide();
-    PlacementWarning warning(editor, field);
-    QSignalSpy shown(&warning, &PlacementWarning::shownChanged);
+    Fixture f;
+    auto &[window, editor, field, warning, shown] = f;
     editor->setPlainText(sheet);
     warning.update();
     QCOMPARE(warning.text(), text);
@@ -58,12 +64,8 @@ void PlacementWarningTest::namesTheFirstProblem()
 // Many edits in one turn of the event loop give one judgement, and mending the line hides it.
 void PlacementWarningTest::followsEditsOncePerTurn()
 {
-    QWidget window;
-    auto *editor = new SheetEditor(&window);
-    auto *field = new GradButton(QString(), &window);
-    field->hide();
-    PlacementWarning warning(editor, field);
-    QSignalSpy shown(&warning, &PlacementWarning::shownChanged);
+    Fixture f;
+    auto &[window, editor, field, warning, shown] = f;
     editor->setPlainText(u"Do   Sol\nAndate\n"_s);
     editor->setPlainText(u"Bella ciao\nDo   Sol\nStamattina\n"_s);
     QVERIFY(shown.isEmpty());
