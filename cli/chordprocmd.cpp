@@ -5,6 +5,7 @@
 #include "files/chordpro.h"
 #include "files/textfile.h"
 
+#include <cerrno>
 #include <iostream>
 #include <iterator>
 #include <utility>
@@ -50,7 +51,10 @@ int chordProMain(const CommandLine &line, const std::function<void(Lines &)> &ru
         encoded = encodeText(converted, text.format);
     }
     if (outputPath.empty()) {
+        errno = 0;
         out << *encoded << std::flush;
+        if (!out)
+            endIfReaderGone(errno);
         return out ? 0 : fail("cannot write standard output");
     }
     if (const Result<void> written = writeOutputFile(outputPath, *encoded); !written)

@@ -48,6 +48,7 @@ int runCatalogue(const CatalogueRequest &request, const char *argv0)
         catalogueMain(request, catalogueFolder(programFolder(argv0)), out, std::cerr);
     out.flush();
     if (buffer.error() != 0) {
+        endIfReaderGone(buffer.error());
         return fail(std::string("cannot write 'standard output': ") +
                     std::strerror(buffer.error()));
     }
@@ -122,8 +123,11 @@ int runStreaming(const CommandLine &line)
     };
     const Result<void> done = line.outputPath.empty() ? writeSheetToStdout(produce)
                                                       : writeSheetFile(line.outputPath, produce);
-    if (!done)
+    if (!done) {
+        if (!readFailed && line.outputPath.empty())
+            endIfReaderGone(done.error().systemError);
         return fail(describe(readFailed ? "cannot read" : "cannot write", done.error()));
+    }
     return 0;
 }
 
@@ -165,8 +169,11 @@ int run(int argc, char **argv)
 
     const Result<void> written = line.outputPath.empty() ? writeSheetToStdout(sheet)
                                                          : writeSheetFile(line.outputPath, sheet);
-    if (!written)
+    if (!written) {
+        if (line.outputPath.empty())
+            endIfReaderGone(written.error().systemError);
         return fail(describe("cannot write", written.error()));
+    }
     return 0;
 }
 
@@ -175,7 +182,7 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    // A reader that went away is a write error with a message, not a silent end.
+    // A reader that went away shows as EPIPE where it can be told from a file's failure.
     std::signal(SIGPIPE, SIG_IGN);
     try {
         return run(argc, argv);

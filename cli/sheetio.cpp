@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -167,6 +169,16 @@ std::string describe(std::string_view failed, const Error &error)
         break;
     }
     return text + ": " + std::strerror(error.systemError);
+}
+
+void endIfReaderGone(int errorNumber)
+{
+    if (errorNumber != EPIPE)
+        return;
+    // SIGPIPE is ignored while files are written, so that a write is never cut short.
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+    std::_Exit(128 + SIGPIPE);
 }
 
 } // namespace melvora

@@ -36,4 +36,8 @@ Result<void> writeSheetFile(const std::string &path, const SheetProducer &produc
 // In melvora-cli's words after what failed: "cannot read 'canto.txt': No such file or directory".
 std::string describe(std::string_view failed, const Error &error);
 
+// A reader of standard output that went away (`| head`) ends the program as it ends cat: with
+// no message, by SIGPIPE. Returns when errorNumber is any other failure.
+void endIfReaderGone(int errorNumber);
+
 } // namespace melvora

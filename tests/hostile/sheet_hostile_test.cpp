@@ -141,6 +141,7 @@ TEST(HostileSheet, BinarySheets)
 struct CliRun {
     int status = -1;
     std::string out, err;
+    int signal = 0;
 };
 
 // melvora-cli as a user runs it, with files on its standard streams.
@@ -149,7 +150,7 @@ CliRun runCli(const fs::path &folder, const std::vector<std::string> &args,
 {
     const testsupport::ProgramRun r =
         testsupport::runProgram(MELVORA_CLI, folder, args, input, inChild);
-    return {r.status, r.out, r.err};
+    return {r.status, r.out, r.err, r.signal};
 }
 
 TEST(HostileCli, FiftyMegabyteSheetFile)
@@ -323,7 +324,8 @@ TEST(HostileCli, CatalogueSpecialFilesAndEndlessLines)
               "melvora-cli: " + catalogue + ": Riga troppo lunga alla riga 22 di crd.txt.\n");
 }
 
-// Every output the program writes is checked: a failed write is a message and status 2.
+// Every output the program writes is checked: a failed write is a message and status 2, except
+// a reader that went away.
 TEST(HostileCli, FailedStandardOutput)
 {
     TempFolder folder;
@@ -340,16 +342,6 @@ TEST(HostileCli, FailedStandardOutput)
     const Case cases[] = {
         {"full_disk", onto("/dev/full"), "No space left on device"},
         {"closed", [] { ::close(STDOUT_FILENO); }, "Bad file descriptor"},
-        {"reader_gone",
-         [] {
-             int ends[2];
-             if (::pipe(ends) == 0) {
-                 ::dup2(ends[1], STDOUT_FILENO);
-                 ::close(ends[0]);
-                 ::close(ends[1]);
-             }
-         },
-         "Broken pipe"},
     };
     const std::vector<std::string> commands[] = {
         {"catalogue", "-f", catalogue, "titles"},
@@ -363,6 +355,20 @@ TEST(HostileCli, FailedStandardOutput)
             EXPECT_EQ(r.err, "melvora-cli: cannot write 'standard output': " + c.reason + "\n")
                 << c.name << ' ' << args.back();
         }
+    }
+    // A reader that went away (`| head`) ends it as it ends cat: by SIGPIPE, with no message.
+    const auto readerGone = [] {
+        int ends[2];
+        if (::pipe(ends) == 0) {
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[0]);
+            ::close(ends[1]);
+        }
+    };
+    for (const std::vector<std::string> &args : commands) {
+        const CliRun r = runCli(folder.path(), args, "Do\ntesto\n", readerGone);
+        EXPECT_EQ(r.signal, SIGPIPE) << args.back() << ' ' << r.err;
+        EXPECT_EQ(r.err, "") << args.back();
     }
 }
 

@@ -17,9 +17,10 @@ namespace melvora {
 namespace testsupport {
 
 struct ProgramRun {
-    int status;
+    int status; // -1 when a signal ended the program
     std::string out;
     std::string err;
+    int signal = 0; // the signal that ended it
 };
 
 inline std::string readWholeFile(const std::filesystem::path &path)
@@ -57,7 +58,7 @@ inline ProgramRun runProgram(const char *program, const std::filesystem::path &f
     int status = 0;
     ::waitpid(pid, &status, 0);
     ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readWholeFile(out),
-                   readWholeFile(err)};
+                   readWholeFile(err), WIFSIGNALED(status) ? WTERMSIG(status) : 0};
     std::filesystem::remove(in);
     std::filesystem::remove(out);
     std::filesystem::remove(err);
