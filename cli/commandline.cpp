@@ -73,7 +73,7 @@ std::optional<SheetCommand> parseCommand(std::string_view word, std::string &err
 
 enum class OptionId { Input, Output, File, Help, Version };
 
-struct OptionSpec {
+struct OptionRule {
     OptionId id;
     char shortName; // 0: the long form only
     std::string_view longName;
@@ -81,7 +81,7 @@ struct OptionSpec {
 };
 
 // Every command's options; each command refuses those of the others by name.
-constexpr OptionSpec optionSpecs[] = {
+constexpr OptionRule optionRules[] = {
     {OptionId::Input, 'i', "input", true},    {OptionId::Output, 'o', "output", true},
     {OptionId::File, 'f', "file", true},      {OptionId::Help, 'h', "help", false},
     {OptionId::Version, 0, "version", false},
@@ -89,7 +89,7 @@ constexpr OptionSpec optionSpecs[] = {
 
 // One argument as read: an option with its value, or a word.
 struct Argument {
-    const OptionSpec *option = nullptr; // null: a word
+    const OptionRule *option = nullptr; // null: a word
     std::string text;                   // the option as written ("--input", "-i"), or the word
     std::string value;
 };
@@ -105,30 +105,30 @@ std::string unknownOption(std::string_view written)
 }
 
 // A long option may be shortened as long as it names one ("--in").
-const OptionSpec *findLongOption(std::string_view name, std::string &error)
+const OptionRule *findLongOption(std::string_view name, std::string &error)
 {
-    const OptionSpec *found = nullptr;
-    for (const OptionSpec &spec : optionSpecs) {
-        if (spec.longName == name)
-            return &spec;
-        if (name.empty() || !spec.longName.starts_with(name))
+    const OptionRule *found = nullptr;
+    for (const OptionRule &rule : optionRules) {
+        if (rule.longName == name)
+            return &rule;
+        if (name.empty() || !rule.longName.starts_with(name))
             continue;
         if (found) {
             error = "option '--" + std::string(name) + "' is ambiguous";
             return nullptr;
         }
-        found = &spec;
+        found = &rule;
     }
     if (!found)
         error = unknownOption("--" + std::string(name));
     return found;
 }
 
-const OptionSpec *findShortOption(char name)
+const OptionRule *findShortOption(char name)
 {
-    for (const OptionSpec &spec : optionSpecs) {
-        if (spec.shortName == name)
-            return &spec;
+    for (const OptionRule &rule : optionRules) {
+        if (rule.shortName == name)
+            return &rule;
     }
     return nullptr;
 }
@@ -136,17 +136,17 @@ const OptionSpec *findShortOption(char name)
 Arguments readArguments(const std::vector<std::string> &args)
 {
     Arguments result;
-    auto addOption = [&result](const OptionSpec &spec, std::string text,
+    auto addOption = [&result](const OptionRule &rule, std::string text,
                                std::optional<std::string> value) {
-        if (spec.takesValue && (!value || value->empty())) {
+        if (rule.takesValue && (!value || value->empty())) {
             result.error = "option " + text + " needs a file name";
             return false;
         }
-        if (!spec.takesValue && value) {
+        if (!rule.takesValue && value) {
             result.error = "option " + text + " takes no value";
             return false;
         }
-        result.items.push_back({&spec, std::move(text), value.value_or("")});
+        result.items.push_back({&rule, std::move(text), value.value_or("")});
         return true;
     };
     bool optionsEnded = false;
@@ -179,35 +179,35 @@ Arguments readArguments(const std::vector<std::string> &args)
         }
         if (arg.starts_with("--")) {
             const std::size_t equals = arg.find('=');
-            const OptionSpec *spec =
+            const OptionRule *rule =
                 findLongOption(std::string_view(arg).substr(2, equals - 2), result.error);
-            if (!spec)
+            if (!rule)
                 return result;
             std::optional<std::string> value;
             if (equals != std::string::npos)
                 value = arg.substr(equals + 1);
-            else if (spec->takesValue && !last)
+            else if (rule->takesValue && !last)
                 value = args[++i];
-            if (!addOption(*spec, "--" + std::string(spec->longName), value))
+            if (!addOption(*rule, "--" + std::string(rule->longName), value))
                 return result;
             continue;
         }
         // A cluster of short options ("-hi"); the first that takes a value takes the rest.
         for (std::size_t at = 1; at < arg.size(); ++at) {
-            const OptionSpec *spec = findShortOption(arg[at]);
+            const OptionRule *rule = findShortOption(arg[at]);
             const std::string text = "-" + std::string(1, arg[at]);
-            if (!spec) {
+            if (!rule) {
                 result.error = unknownOption(text);
                 return result;
             }
             std::optional<std::string> value;
-            if (spec->takesValue && at + 1 < arg.size())
+            if (rule->takesValue && at + 1 < arg.size())
                 value = arg.substr(at + 1);
-            else if (spec->takesValue && !last)
+            else if (rule->takesValue && !last)
                 value = args[++i];
-            if (!addOption(*spec, text, value))
+            if (!addOption(*rule, text, value))
                 return result;
-            if (spec->takesValue)
+            if (rule->takesValue)
                 break;
         }
     }
