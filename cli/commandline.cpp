@@ -64,10 +64,8 @@ std::optional<SheetCommand> parseStepCommand(std::string_view word, std::string 
 
 std::optional<SheetCommand> parseCommand(std::string_view word, std::string &error)
 {
-    for (const auto &named : sheetCommands()) {
-        if (named.name == word)
-            return named.command;
-    }
+    if (const NamedSheetCommand *named = findSheetCommand(word))
+        return named->command;
     return parseStepCommand(word, error);
 }
 
