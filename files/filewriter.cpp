@@ -68,8 +68,9 @@ extern "C" void removeTempAndDie(int signal)
     ::raise(signal);
 }
 
-// While alive, a signal that ends the program first removes the temporary file it made; a
-// signal the caller ignores stays ignored.
+// While alive, a signal that would end the program first removes the temporary file it made. A
+// signal the program ignores or handles itself (the window saves its sheet on SIGTERM) keeps its
+// handling: the write then finishes and leaves no temporary file anyway.
 class TempFileGuard {
 public:
     TempFileGuard()
@@ -79,7 +80,8 @@ public:
             action.sa_handler = removeTempAndDie;
             sigfillset(&action.sa_mask);
             sigaction(cleanupSignals[i], nullptr, &m_old[i]);
-            if (m_old[i].sa_handler != SIG_IGN)
+            const bool dies = !(m_old[i].sa_flags & SA_SIGINFO) && m_old[i].sa_handler == SIG_DFL;
+            if (dies)
                 sigaction(cleanupSignals[i], &action, nullptr);
         }
     }

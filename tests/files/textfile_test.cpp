@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -250,6 +251,35 @@ TEST(WriteFileSafely, FailedProducerLeavesTheFileAsItWas)
         EXPECT_EQ(readBytes(path), "vecchio\n") << linked;
         EXPECT_EQ(folder.entries(), linked ? 2u : 1u) << linked;
     }
+}
+
+volatile std::sig_atomic_t hangupsSeen = 0;
+extern "C" void countHangup(int)
+{
+    hangupsSeen = hangupsSeen + 1;
+}
+
+// The window handles SIGTERM to save its sheet first: a write under way must not take that over.
+TEST(WriteFileSafely, KeepsTheProgramsOwnSignalHandler)
+{
+    TempFolder folder;
+    const std::string path = folder.file("canto.txt");
+    struct sigaction own {
+    }, old{};
+    own.sa_handler = countHangup;
+    ::sigaction(SIGHUP, &own, &old);
+    hangupsSeen = 0;
+    const ByteProducer signalled = [](const ByteSink &write) -> Result<void> {
+        write("Do\n");
+        ::raise(SIGHUP);
+        write("la\n");
+        return {};
+    };
+    EXPECT_TRUE(writeFileSafely(path, signalled));
+    ::sigaction(SIGHUP, &old, nullptr);
+    EXPECT_EQ(hangupsSeen, 1);
+    EXPECT_EQ(readBytes(path), "Do\nla\n");
+    EXPECT_EQ(folder.entries(), 1u);
 }
 
 // The window refuses a device; melvora-cli writes into it as a redirection would.
