@@ -92,17 +92,21 @@ int runStreaming(const CommandLine &line)
                   << std::flush;
     };
     bool readFailed = false;
+    TextFormat format;
     const SheetProducer produce = [&](const LineBatchWriter &write) {
         Lines out;
         bool written = true;
-        const Result<void> read = readSheetInBatches(line.inputPath, [&](Lines &batch) {
-            out.clear();
-            for (std::string &text : batch)
-                stream.push(std::move(text), out);
-            warn();
-            written = write(out);
-            return written;
-        });
+        const Result<void> read = readSheetInBatches(
+            line.inputPath,
+            [&](Lines &batch) {
+                out.clear();
+                for (std::string &text : batch)
+                    stream.push(std::move(text), out);
+                warn();
+                written = write(out);
+                return written;
+            },
+            &format);
         readFailed = !read;
         if (!read || !written)
             return read;
@@ -121,8 +125,9 @@ int runStreaming(const CommandLine &line)
         write(out);
         return Result<void>();
     };
-    const Result<void> done = line.outputPath.empty() ? writeSheetToStdout(produce)
-                                                      : writeSheetFile(line.outputPath, produce);
+    const Result<void> done = line.outputPath.empty()
+                                  ? writeSheetToStdout(produce, format)
+                                  : writeSheetFile(line.outputPath, produce, format);
     if (!done) {
         if (!readFailed && line.outputPath.empty())
             endIfReaderGone(done.error().systemError);
@@ -161,14 +166,16 @@ int run(int argc, char **argv)
     }
     if (SheetStream::canStream(line.commands))
         return runStreaming(line);
-    Result<Lines> read = readSheet(line.inputPath);
+    TextFormat format;
+    Result<Lines> read = readSheet(line.inputPath, &format);
     if (!read)
         return fail(describe("cannot read", read.error()));
     Lines &sheet = *read;
     runCommands(sheet, line);
 
-    const Result<void> written = line.outputPath.empty() ? writeSheetToStdout(sheet)
-                                                         : writeSheetFile(line.outputPath, sheet);
+    const Result<void> written = line.outputPath.empty()
+                                     ? writeSheetToStdout(sheet, format)
+                                     : writeSheetFile(line.outputPath, sheet, format);
     if (!written) {
         if (line.outputPath.empty())
             endIfReaderGone(written.error().systemError);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,27 +30,66 @@ Result<InputFile> openInput(const std::string &path)
     return InputFile::open(path, AnyInput);
 }
 
-// Read in blocks, split as the whole text would be, each block's complete lines handed over.
-Result<void> readBatches(InputFile &in, const LineBatchReader &take)
+// Read in blocks, split as the whole text would be, each block's complete lines handed over. The
+// first bytes wait until a byte-order mark can be told, which a pipe may hand over one at a time.
+Result<void> readBatches(InputFile &in, const LineBatchReader &take, TextFormat *format)
 {
+    // Filled as the text goes by: a writer of the same lines reads it from the first line on.
+    TextFormat unwanted;
+    TextFormat &seen = format ? *format : unwanted;
+    seen = {};
     LineSplitter splitter;
+    LineEndCounter ends;
     Lines batch;
-    bool stopped = false;
-    const Result<void> read = in.readBlocks([&](std::string_view block) {
-        splitter.feed(block, batch);
-        stopped = !batch.empty() && !take(batch);
+    std::string head, tail;
+    bool started = false, endKnown = false, stopped = false;
+    // The line end is told by the breaks before the first lines go out, so a writer of the same
+    // lines knows it in time, however long the first line.
+    const auto handOver = [&] {
+        if (!endKnown && !batch.empty()) {
+            endKnown = true;
+            seen.lineEnd = ends.mostUsed();
+        }
+        const bool taken = batch.empty() || take(batch);
         batch.clear();
+        return taken;
+    };
+    const auto pass = [&](std::string_view block) {
+        if (!started) {
+            started = true;
+            if (block.starts_with(ByteOrderMark)) {
+                seen.byteOrderMark = true;
+                block.remove_prefix(ByteOrderMark.size());
+            }
+        }
+        if (!endKnown)
+            ends.add(block);
+        // The last bytes tell whether the text ends with a break, U+2028 included.
+        tail.append(block.substr(block.size() - std::min<std::size_t>(block.size(), 3)));
+        tail.erase(0, tail.size() - std::min<std::size_t>(tail.size(), 3));
+        splitter.feed(block, batch);
+        stopped = !handOver();
         return !stopped;
+    };
+    const Result<void> read = in.readBlocks([&](std::string_view block) {
+        if (started)
+            return pass(block);
+        head.append(block);
+        const bool markStillPossible =
+            head.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(head);
+        return markStillPossible || pass(std::exchange(head, {}));
     });
     if (!read || stopped)
         return read;
+    if (!started)
+        pass(head);
+    seen.finalBreak = tail.empty() || endsWithLineBreak(tail);
     splitter.finish(batch);
-    if (!batch.empty())
-        take(batch);
+    handOver();
     return {};
 }
 
-Result<void> readLines(InputFile &in, Lines &lines)
+Result<void> readLines(InputFile &in, Lines &lines, TextFormat *format)
 {
     // A file is read twice: counting the breaks first lets the line array be sized once.
     struct stat info {};
@@ -67,22 +107,36 @@ Result<void> readLines(InputFile &in, Lines &lines)
             return fileError(ErrorKind::System, in.place(), errno);
         lines.reserve(breaks + 2);
     }
-    return readBatches(in, [&lines](Lines &batch) {
-        std::move(batch.begin(), batch.end(), std::back_inserter(lines));
-        return true;
-    });
+    return readBatches(
+        in,
+        [&lines](Lines &batch) {
+            std::move(batch.begin(), batch.end(), std::back_inserter(lines));
+            return true;
+        },
+        format);
 }
 
-ByteProducer bytesOf(const SheetProducer &produce)
+ByteProducer bytesOf(const SheetProducer &produce, const TextFormat &format)
 {
-    return [&produce](const ByteSink &write) {
-        return produce([&write](const Lines &batch) {
+    return [&produce, &format](const ByteSink &write) -> Result<void> {
+        bool first = true;
+        const Result<void> produced = produce([&](const Lines &batch) {
             for (const std::string &line : batch) {
-                if (!write(line) || !write("\n"))
+                const std::string_view before =
+                    first ? (format.byteOrderMark ? ByteOrderMark : "") : lineBreak(format.lineEnd);
+                first = false;
+                if (!write(before) || !write(line))
                     return false;
             }
             return true;
         });
+        if (!produced)
+            return produced;
+        if (first && format.byteOrderMark)
+            write(ByteOrderMark);
+        else if (!first && format.finalBreak)
+            write(lineBreak(format.lineEnd));
+        return {};
     };
 }
 
@@ -108,43 +162,45 @@ Result<void> writeOutput(const std::string &path, const ByteProducer &produce)
 
 } // namespace
 
-Result<Lines> readSheet(const std::string &path)
+Result<Lines> readSheet(const std::string &path, TextFormat *format)
 {
     Result<InputFile> in = openInput(path);
     if (!in)
         return in.error();
     Lines lines;
-    if (const Result<void> read = readLines(*in, lines); !read)
+    if (const Result<void> read = readLines(*in, lines, format); !read)
         return read.error();
     return lines;
 }
 
-Result<void> readSheetInBatches(const std::string &path, const LineBatchReader &take)
+Result<void> readSheetInBatches(const std::string &path, const LineBatchReader &take,
+                                TextFormat *format)
 {
     Result<InputFile> in = openInput(path);
     if (!in)
         return in.error();
-    return readBatches(*in, take);
+    return readBatches(*in, take, format);
 }
 
-Result<void> writeSheetToStdout(const SheetProducer &produce)
+Result<void> writeSheetToStdout(const SheetProducer &produce, const TextFormat &format)
 {
-    return writeInto(STDOUT_FILENO, StandardOutput, bytesOf(produce));
+    return writeInto(STDOUT_FILENO, StandardOutput, bytesOf(produce, format));
 }
 
-Result<void> writeSheetToStdout(const Lines &lines)
+Result<void> writeSheetToStdout(const Lines &lines, const TextFormat &format)
 {
-    return writeSheetToStdout(whole(lines));
+    return writeSheetToStdout(whole(lines), format);
 }
 
-Result<void> writeSheetFile(const std::string &path, const SheetProducer &produce)
+Result<void> writeSheetFile(const std::string &path, const SheetProducer &produce,
+                            const TextFormat &format)
 {
-    return writeOutput(path, bytesOf(produce));
+    return writeOutput(path, bytesOf(produce, format));
 }
 
-Result<void> writeSheetFile(const std::string &path, const Lines &lines)
+Result<void> writeSheetFile(const std::string &path, const Lines &lines, const TextFormat &format)
 {
-    return writeSheetFile(path, whole(lines));
+    return writeSheetFile(path, whole(lines), format);
 }
 
 Result<void> writeOutputFile(const std::string &path, std::string_view bytes)

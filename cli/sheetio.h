@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "files/textfile.h"
 #include "text/lines.h"
 #include "text/result.h"
 
@@ -10,28 +11,35 @@
 
 namespace melvora {
 
-// The lines of path, counted as splitLines counts them; an empty path reads standard input.
-Result<Lines> readSheet(const std::string &path);
+// The lines of path, counted as splitLines counts them; an empty path reads standard input. A
+// sheet is written back as it was read: format, when given, gets its byte-order mark (which is
+// no part of the first line), the line end most used in its first block and whether it ended
+// with a break. The bytes stay as read, so the encoding needs no note.
+Result<Lines> readSheet(const std::string &path, TextFormat *format = nullptr);
 
-// Every line followed by "\n".
-Result<void> writeSheetToStdout(const Lines &lines);
+// The lines joined by format's line end, its mark first and its final break last.
+Result<void> writeSheetToStdout(const Lines &lines, const TextFormat &format = {});
 
 // Through the one safe file writer, into a device or pipe as a shell redirection would; a path
 // that names our own standard output is written through it.
-Result<void> writeSheetFile(const std::string &path, const Lines &lines);
+Result<void> writeSheetFile(const std::string &path, const Lines &lines,
+                            const TextFormat &format = {});
 Result<void> writeOutputFile(const std::string &path, std::string_view bytes);
 
 // A sheet that is never held whole: read in blocks, each block's complete lines handed to take
 // (which may take them over; false stops the reading), and written as a producer hands its lines
 // over. A producer returns its own failure (a failed read); the write then fails as a whole, and
-// a file being replaced stays as it was.
+// a file being replaced stays as it was. The writer reads format as the reader fills it: the mark
+// and line end before the first line, the final break once the producer is done.
 using LineBatchReader = std::function<bool(Lines &batch)>;
 using LineBatchWriter = std::function<bool(const Lines &batch)>;
 using SheetProducer = std::function<Result<void>(const LineBatchWriter &write)>;
 
-Result<void> readSheetInBatches(const std::string &path, const LineBatchReader &take);
-Result<void> writeSheetToStdout(const SheetProducer &produce);
-Result<void> writeSheetFile(const std::string &path, const SheetProducer &produce);
+Result<void> readSheetInBatches(const std::string &path, const LineBatchReader &take,
+                                TextFormat *format = nullptr);
+Result<void> writeSheetToStdout(const SheetProducer &produce, const TextFormat &format = {});
+Result<void> writeSheetFile(const std::string &path, const SheetProducer &produce,
+                            const TextFormat &format = {});
 
 // In melvora-cli's words after what failed: "cannot read 'canto.txt': No such file or directory".
 std::string describe(std::string_view failed, const Error &error);

@@ -6,33 +6,42 @@
 
 namespace melvora {
 
-namespace {
-
-constexpr std::string_view Bom = "\xEF\xBB\xBF";
-
-LineEnd mostUsedLineEnd(std::string_view text)
+void LineEndCounter::add(std::string_view text)
 {
-    std::size_t lf = 0, crlf = 0, cr = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++lf;
-        } else if (text[i] == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') {
-                ++crlf;
-                ++i;
-            } else {
-                ++cr;
+    for (const char c : text) {
+        if (m_pendingCr) {
+            m_pendingCr = false;
+            if (c == '\n') {
+                ++m_crlf;
+                continue;
             }
+            ++m_cr;
         }
+        if (c == '\r')
+            m_pendingCr = true;
+        else if (c == '\n')
+            ++m_lf;
     }
-    if (crlf > lf && crlf >= cr)
+}
+
+LineEnd LineEndCounter::mostUsed() const
+{
+    const std::size_t cr = m_cr + (m_pendingCr ? 1 : 0);
+    if (m_crlf > m_lf && m_crlf >= cr)
         return LineEnd::CrLf;
-    if (cr > lf && cr > crlf)
+    if (cr > m_lf && cr > m_crlf)
         return LineEnd::Cr;
     return LineEnd::Lf;
 }
 
-std::string_view breakOf(LineEnd end)
+LineEnd mostUsedLineEnd(std::string_view text)
+{
+    LineEndCounter counter;
+    counter.add(text);
+    return counter.mostUsed();
+}
+
+std::string_view lineBreak(LineEnd end)
 {
     switch (end) {
     case LineEnd::CrLf:
@@ -45,14 +54,12 @@ std::string_view breakOf(LineEnd end)
     return "\n";
 }
 
-} // namespace
-
 DecodedText decodeText(std::string_view bytes)
 {
     DecodedText decoded;
-    if (bytes.starts_with(Bom)) {
+    if (bytes.starts_with(ByteOrderMark)) {
         decoded.format.byteOrderMark = true;
-        bytes.remove_prefix(Bom.size());
+        bytes.remove_prefix(ByteOrderMark.size());
     }
     decoded.format.encoding = isValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Cp1252;
     decoded.format.lineEnd = mostUsedLineEnd(bytes);
@@ -67,10 +74,10 @@ DecodedText decodeText(std::string_view bytes)
 
 std::optional<std::string> encodeText(const Lines &lines, const TextFormat &format)
 {
-    const std::string_view lineBreak = breakOf(format.lineEnd);
+    const std::string_view separator = lineBreak(format.lineEnd);
     std::string out;
     if (format.byteOrderMark)
-        out += Bom;
+        out += ByteOrderMark;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (format.encoding == TextEncoding::Cp1252) {
             const std::optional<std::string> bytes = toCp1252(lines[i]);
@@ -83,7 +90,7 @@ std::optional<std::string> encodeText(const Lines &lines, const TextFormat &form
             out += lines[i];
         }
         if (i + 1 < lines.size() || format.finalBreak)
-            out += lineBreak;
+            out += separator;
     }
     return out;
 }

@@ -25,6 +25,22 @@ struct TextFormat {
     friend bool operator==(const TextFormat &, const TextFormat &) = default;
 };
 
+inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// The line end most used in a text that may arrive in pieces (LF on a tie or with no break).
+class LineEndCounter {
+public:
+    void add(std::string_view piece);
+    LineEnd mostUsed() const;
+
+private:
+    std::size_t m_lf = 0, m_crlf = 0, m_cr = 0;
+    bool m_pendingCr = false;
+};
+
+LineEnd mostUsedLineEnd(std::string_view text);
+std::string_view lineBreak(LineEnd end);
+
 struct DecodedText {
     Lines lines; // UTF-8
     TextFormat format;

@@ -203,20 +203,31 @@ TEST(HostileCli, StandardStreams)
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
-// Line ends as editors and converters leave them: every chord is reached, at the line's end too.
+// Line ends as editors and converters leave them: every chord is reached, at the line's end too,
+// and the sheet comes back with the line end it mostly used (a doubled CR becomes one break).
 TEST(HostileCli, MixedLineEnds)
 {
     TempFolder folder;
-    const std::pair<const char *, std::string> inputs[] = {
-        {"lf", "Do\ntesto\nRe Mi\nla\n"},
-        {"crlf", "Do\r\ntesto\r\nRe Mi\r\nla\r\n"},
-        {"cr_crlf", "Do\r\r\ntesto\r\r\nRe Mi\r\r\nla\r\r\n"},
-        {"mixed_no_final_break", "Do\r\ntesto\nRe Mi\r\r\nla"},
+    const struct {
+        const char *name;
+        std::string input, output;
+    } cases[] = {
+        {"lf", "Do\ntesto\nRe Mi\nla\n", "Do#\ntesto\nRe# Fa\nla\n"},
+        {"crlf", "Do\r\ntesto\r\nRe Mi\r\nla\r\n", "Do#\r\ntesto\r\nRe# Fa\r\nla\r\n"},
+        {"cr_crlf", "Do\r\r\ntesto\r\r\nRe Mi\r\r\nla\r\r\n", "Do#\r\ntesto\r\nRe# Fa\r\nla\r\n"},
+        {"mixed_no_final_break", "Do\r\ntesto\nRe Mi\r\r\nla", "Do#\r\ntesto\r\nRe# Fa\r\nla"},
+        {"cr", "Do\rtesto\rRe Mi\rla\r", "Do#\rtesto\rRe# Fa\rla\r"},
     };
-    for (const auto &[name, input] : inputs) {
-        const CliRun r = runCli(folder.path(), {"up"}, input);
-        EXPECT_EQ(r.status, 0) << name;
-        EXPECT_EQ(r.out, "Do#\ntesto\nRe# Fa\nla\n") << name;
+    for (const auto &c : cases) {
+        for (const bool whole : {false, true}) {
+            // Line commands hold the sheet whole; "up" alone streams it.
+            const std::vector<std::string> args =
+                whole ? std::vector<std::string>{"swap", "swap", "up"}
+                      : std::vector<std::string>{"up"};
+            const CliRun r = runCli(folder.path(), args, c.input);
+            EXPECT_EQ(r.status, 0) << c.name;
+            EXPECT_EQ(r.out, c.output) << c.name << (whole ? " whole" : " streamed");
+        }
     }
 }
 
