@@ -373,6 +373,12 @@ std::string helpText()
     row("to-chordpro", "menu \"Esporta ChordPro...\" (last: write the sheet as ChordPro)");
     text +=
         "\n"
+        "Chord names: up, down, tone-up, tone-down, up:N and down:N move Italian (Do Re Mi...)\n"
+        "and English (C D E...) chords alike, each kept in its notation; the -eng commands and\n"
+        "up:N:eng, down:N:eng read English letters and write every chord in English; eng-ita\n"
+        "reads English names, ita-eng Italian ones; m-dash, dash-m, flat-sharp and sharp-flat\n"
+        "read both.\n"
+        "\n"
         "A sheet pasted from elsewhere may have titles, labels or blank lines that put chords on\n"
         "lyric lines; a chord command then warns on standard error. Put 'align' first to lay the\n"
         "sheet out in chord and lyric pairs: melvora-cli align tone-up < canto.txt\n"
