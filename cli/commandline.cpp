@@ -69,7 +69,7 @@ std::optional<SheetCommand> parseCommand(std::string_view word, std::string &err
     return parseStepCommand(word, error);
 }
 
-enum class OptionId { Input, Output, File, Help, Version };
+enum class OptionId { Input, Output, InPlace, File, Help, Version };
 
 struct OptionRule {
     OptionId id;
@@ -80,9 +80,9 @@ struct OptionRule {
 
 // Every command's options; each command refuses those of the others by name.
 constexpr OptionRule optionRules[] = {
-    {OptionId::Input, 'i', "input", true},    {OptionId::Output, 'o', "output", true},
-    {OptionId::File, 'f', "file", true},      {OptionId::Help, 'h', "help", false},
-    {OptionId::Version, 0, "version", false},
+    {OptionId::Input, 'i', "input", true},       {OptionId::Output, 'o', "output", true},
+    {OptionId::InPlace, 'I', "in-place", false}, {OptionId::File, 'f', "file", true},
+    {OptionId::Help, 'h', "help", false},        {OptionId::Version, 0, "version", false},
 };
 
 // One argument as read: an option with its value, or a word.
@@ -236,7 +236,6 @@ std::string catalogueWords(const std::vector<std::string> &words, CatalogueReque
 // sheet to read when a word names a file.
 std::string sheetWords(const std::vector<std::string> &words, CommandLine &line)
 {
-    bool inputOperand = false;
     for (const std::string &arg : words) {
         if (arg == "from-chordpro") {
             if (line.fromChordPro || line.toChordPro || !line.commands.empty())
@@ -262,24 +261,37 @@ std::string sheetWords(const std::vector<std::string> &words, CommandLine &line)
         }
         if (!stepError.empty())
             return stepError + " in '" + arg + "'";
-        // Another word names the sheet to read, once ("melvora-cli up canto.txt"); a word that
-        // names no file is a mistyped command rather than a missing sheet.
+        // Other words name sheets to read in turn ("melvora-cli up a.txt b.txt"). A word that
+        // names no file is a mistyped command, unless it is written as a file name is.
         struct stat info {};
-        if (arg != "-" && ::stat(arg.c_str(), &info) != 0) {
+        const bool fileName = arg.find_first_of("./") != std::string::npos;
+        if (arg != "-" && !fileName && ::stat(arg.c_str(), &info) != 0) {
             if (arg == "catalogue")
                 return "'catalogue' must be the first word: melvora-cli catalogue QUERY";
             return "unknown command '" + arg + "' (melvora-cli --help lists the commands)";
         }
-        if (!line.inputPath.empty()) {
-            return "only one sheet to read: '" + arg + "' after '" +
-                   (inputOperand ? line.inputPath : "-i " + line.inputPath) + "'";
-        }
-        line.inputPath = arg;
-        inputOperand = true;
+        line.inputs.push_back(arg);
     }
     if (line.commands.empty() && !line.fromChordPro && !line.toChordPro)
         return "no command given; usage: melvora-cli [-i FILE] [-o FILE] COMMAND... "
                "[FILE] (melvora-cli --help lists the commands)";
+    return {};
+}
+
+// Where the sheets go: one output file takes one sheet; in place, each goes back to its file.
+std::string sheetTargets(const CommandLine &line)
+{
+    if (line.inPlace) {
+        if (!line.outputPath.empty())
+            return "--in-place writes each sheet to its own file; it takes no -o";
+        if (line.inputs.empty())
+            return "--in-place needs the files to rewrite: melvora-cli -I COMMAND... FILE...";
+        if (std::find(line.inputs.begin(), line.inputs.end(), "-") != line.inputs.end())
+            return "--in-place cannot rewrite standard input";
+    } else if (line.inputs.size() > 1 && !line.outputPath.empty() && line.outputPath != "-") {
+        return "-o takes one sheet; several go to standard output in turn, or back to their "
+               "files with --in-place";
+    }
     return {};
 }
 
@@ -310,6 +322,10 @@ ParseResult parseCommandLine(const std::vector<std::string> &args)
                            item.text + " FILE QUERY";
             return result;
         }
+        if (id == OptionId::InPlace && !line.catalogue) {
+            line.inPlace = true;
+            continue;
+        }
         if (id != OptionId::File && line.catalogue) {
             result.error =
                 "option " + item.text + " is not for catalogue, which prints to standard output";
@@ -328,11 +344,18 @@ ParseResult parseCommandLine(const std::vector<std::string> &args)
         result.error = arguments.error;
         return result;
     }
+    if (!line.inputPath.empty())
+        line.inputs.push_back(line.inputPath);
     result.error =
         line.catalogue ? catalogueWords(words, line.catalogueRequest) : sheetWords(words, line);
+    if (result.error.empty() && !line.catalogue)
+        result.error = sheetTargets(line);
     // "-" is standard input or output, as everywhere.
-    if (line.inputPath == "-")
-        line.inputPath.clear();
+    for (std::string &input : line.inputs) {
+        if (input == "-")
+            input.clear();
+    }
+    line.inputPath = line.inputs.empty() ? std::string() : line.inputs.front();
     if (line.outputPath == "-")
         line.outputPath.clear();
     return result;
@@ -341,7 +364,8 @@ ParseResult parseCommandLine(const std::vector<std::string> &args)
 std::string helpText()
 {
     std::string text =
-        "Usage: melvora-cli [-i FILE] [-o FILE] [from-chordpro] COMMAND... [to-chordpro] [FILE]\n"
+        "Usage: melvora-cli [-i FILE] [-o FILE | -I] [from-chordpro] COMMAND... [to-chordpro] "
+        "[FILE...]\n"
         "       melvora-cli catalogue [-f FILE] QUERY   (melvora-cli catalogue --help)\n"
         "\n"
         "Reads a song sheet from FILE (standard input by default), runs the "
@@ -389,12 +413,14 @@ std::string helpText()
         "ChordPro song is transposed: melvora-cli from-chordpro tone-up to-chordpro -i canto.cho\n"
         "The sheet is then written in the encoding and line ends it came in.\n"
         "\n"
-        "A FILE among the commands is read as with -i; \"-\" is standard input or output.\n"
+        "A FILE among the commands is read as with -i; several are read in turn and written one\n"
+        "after the other, as cat writes them. \"-\" is standard input or output.\n"
         "Options and commands may come in any order; the commands run in theirs.\n"
         "\n"
         "Options:\n"
         "  -i, --input FILE   read the sheet from FILE (also --input=FILE, -iFILE)\n"
         "  -o, --output FILE  write the sheet to FILE, replacing it only once complete\n"
+        "  -I, --in-place     write each sheet back to its own file, whole or not at all\n"
         "  --                 no options after it: a FILE may start with a dash\n"
         "  -h, --help         show this help\n"
         "      --version      show the version\n";

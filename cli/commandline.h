@@ -14,6 +14,10 @@ namespace melvora {
 struct CommandLine {
     std::string inputPath;  // empty: standard input
     std::string outputPath; // empty: standard output
+    // The sheets to read in turn, -i's first ("" is standard input); none: standard input.
+    // parseCommandLine fills these; each run sets inputPath to one of them.
+    std::vector<std::string> inputs;
+    bool inPlace = false; // each sheet is written back to its own file
     std::vector<SheetCommand> commands;
     bool fromChordPro = false; // the sheet is read as a ChordPro song before the commands
     bool toChordPro = false;   // and written as one after them
@@ -29,7 +33,7 @@ struct ParseResult {
 };
 
 // args are the words after the program name. Every command takes its options anywhere among
-// its words, short ("-i F", "-iF") or long ("--input F", "--input=F", "--in F"), until "--".
+// its words, short ("-i F", "-iF") or long ("--input F", "--input=F", "--inp F"), until "--".
 ParseResult parseCommandLine(const std::vector<std::string> &args);
 
 std::string helpText();

@@ -8,6 +8,7 @@
 #include "cli/sheetio.h"
 #include "transpose/sheetstream.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -136,29 +137,9 @@ int runStreaming(const CommandLine &line)
     return 0;
 }
 
-int run(int argc, char **argv)
+// One sheet, from its input to its output.
+int runSheet(const CommandLine &line)
 {
-    const ParseResult parsed = parseCommandLine({argv + 1, argv + argc});
-    const CommandLine &line = parsed.line;
-    if (line.help || line.version) {
-        if (line.version)
-            std::cout << versionText();
-        else if (line.catalogue)
-            std::cout << catalogueUsage();
-        else
-            std::cout << helpText();
-        std::cout << std::flush;
-        return std::cout ? 0 : 2;
-    }
-    if (line.catalogue && !parsed.error.empty()) {
-        std::cerr << "melvora-cli: " << parsed.error << '\n' << catalogueUsage();
-        return 2;
-    }
-    if (!parsed.error.empty())
-        return fail(parsed.error);
-    if (line.catalogue)
-        return runCatalogue(line.catalogueRequest, argv[0]);
-
     if (line.fromChordPro || line.toChordPro) {
         return chordProMain(
             line, [&line](Lines &sheet) { runCommands(sheet, line); }, std::cin, std::cout,
@@ -182,6 +163,44 @@ int run(int argc, char **argv)
         return fail(describe("cannot write", written.error()));
     }
     return 0;
+}
+
+int run(int argc, char **argv)
+{
+    const ParseResult parsed = parseCommandLine({argv + 1, argv + argc});
+    const CommandLine &line = parsed.line;
+    if (line.help || line.version) {
+        if (line.version)
+            std::cout << versionText();
+        else if (line.catalogue)
+            std::cout << catalogueUsage();
+        else
+            std::cout << helpText();
+        std::cout << std::flush;
+        return std::cout ? 0 : 2;
+    }
+    if (line.catalogue && !parsed.error.empty()) {
+        std::cerr << "melvora-cli: " << parsed.error << '\n' << catalogueUsage();
+        return 2;
+    }
+    if (!parsed.error.empty())
+        return fail(parsed.error);
+    if (line.catalogue)
+        return runCatalogue(line.catalogueRequest, argv[0]);
+
+    // Several sheets go out in turn, as cat writes its files; one that fails is named and the
+    // others still run.
+    const std::vector<std::string> inputs =
+        line.inputs.empty() ? std::vector<std::string>{std::string()} : line.inputs;
+    int status = 0;
+    for (const std::string &input : inputs) {
+        CommandLine one = line;
+        one.inputPath = input;
+        if (line.inPlace)
+            one.outputPath = input;
+        status = std::max(status, runSheet(one));
+    }
+    return status;
 }
 
 } // namespace

@@ -120,8 +120,10 @@ TEST_F(CliTest, RunsCommandsInOrderOnChordLinesOnly)
         {"missing_final_break_kept", {"m-dash"}, "Am\ntesto", "A-\ntesto"},
         {"byte_order_mark_kept_off_the_chords",
          {"align", "up"},
-         "\xef\xbb\xbf" "Do   Re\ntesto\n",
-         "\xef\xbb\xbf" "Do#  Re#\ntesto\n"},
+         "\xef\xbb\xbf"
+         "Do   Re\ntesto\n",
+         "\xef\xbb\xbf"
+         "Do#  Re#\ntesto\n"},
         {"empty_input_empty_output", {"up"}, "", ""},
         {"cp1252_and_utf8_bytes_pass",
          {"eng-ita"},
@@ -261,7 +263,7 @@ TEST_F(CliTest, GnuStyleArguments)
         {"dash operand", {"m-dash", "-"}, "Em\n", "E-\n"},
         {"double dash ends the options", {"m-dash", "--", dashed.string()}, "", "E-\nla\n"},
         {"value attached to a short option", {"-i" + in.string(), "m-dash"}, "", "A-\nla\n"},
-        {"long option shortened", {"--in", in.string(), "m-dash", "--out=-"}, "", "A-\nla\n"},
+        {"long option shortened", {"--inp", in.string(), "m-dash", "--out=-"}, "", "A-\nla\n"},
         {"commands after double dash", {"-i", in.string(), "--", "m-dash"}, "", "A-\nla\n"},
     };
     for (const auto &c : cases) {
@@ -271,9 +273,56 @@ TEST_F(CliTest, GnuStyleArguments)
     }
     EXPECT_EQ(run({"--output=" + out.string(), "m-dash", in.string()}).status, 0);
     EXPECT_EQ(readFile(out), "A-\nla\n");
-    const RunResult twice = run({"up", in.string(), in.string()});
-    EXPECT_EQ(twice.status, 2);
-    EXPECT_TRUE(twice.err.starts_with("melvora-cli: only one sheet to read")) << twice.err;
+}
+
+// Several sheets go out in turn as cat writes them, or back to their own files with -I; one that
+// fails is named and the others still run.
+TEST_F(CliTest, SeveralSheetsInTurnOrInPlace)
+{
+    const fs::path a = m_dir / "a.txt", b = m_dir / "b.txt", linked = m_dir / "b-link.txt";
+    writeFile(a, "Do  Re\nla\n");
+    writeFile(b, "C   G\r\nla\r\n");
+
+    RunResult r = run({"up", a.string(), b.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Do# Re#\nla\nC#  G#\r\nla\r\n");
+
+    r = run({"up", a.string(), (m_dir / "missing.txt").string(), b.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "Do# Re#\nla\nC#  G#\r\nla\r\n");
+    EXPECT_NE(r.err.find("cannot read '" + (m_dir / "missing.txt").string() +
+                         "': No such file or directory"),
+              std::string::npos)
+        << r.err;
+
+    ::chmod(b.c_str(), 0640);
+    fs::create_hard_link(b, linked);
+    r = run({"--in-place", "tone-up", a.string(), b.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(a), "Re  Mi\nla\n");
+    EXPECT_EQ(readFile(linked), "D   A\r\nla\r\n");
+    EXPECT_EQ(fs::status(b).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    struct Refused {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Refused refused[] = {
+        {{"-I", "up"}, "--in-place needs the files to rewrite"},
+        {{"-I", "up", "-"}, "--in-place cannot rewrite standard input"},
+        {{"-I", "up", a.string(), "-o", b.string()},
+         "--in-place writes each sheet to its own file"},
+        {{"up", a.string(), b.string(), "-o", (m_dir / "c.txt").string()}, "-o takes one sheet"},
+    };
+    for (const Refused &c : refused) {
+        r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_TRUE(r.err.starts_with("melvora-cli: " + c.message)) << r.err;
+    }
+    EXPECT_EQ(readFile(a), "Re  Mi\nla\n");
+    EXPECT_FALSE(fs::exists(m_dir / "c.txt"));
 }
 
 // "-o /dev/stdout" writes into what the shell opened, after what is there, never in its place.
