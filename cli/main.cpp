@@ -9,6 +9,7 @@
 #include "transpose/sheetstream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -170,6 +171,7 @@ int run(int argc, char **argv)
     const ParseResult parsed = parseCommandLine({argv + 1, argv + argc});
     const CommandLine &line = parsed.line;
     if (line.help || line.version) {
+        errno = 0;
         if (line.version)
             std::cout << versionText();
         else if (line.catalogue)
@@ -177,7 +179,11 @@ int run(int argc, char **argv)
         else
             std::cout << helpText();
         std::cout << std::flush;
-        return std::cout ? 0 : 2;
+        if (std::cout)
+            return 0;
+        const int error = errno ? errno : EIO;
+        endIfReaderGone(error);
+        return fail(std::string("cannot write 'standard output': ") + std::strerror(error));
     }
     if (line.catalogue && !parsed.error.empty()) {
         std::cerr << "melvora-cli: " << parsed.error << '\n' << catalogueUsage();

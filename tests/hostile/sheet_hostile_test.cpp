@@ -355,6 +355,7 @@ TEST(HostileCli, FailedStandardOutput)
         {"closed", [] { ::close(STDOUT_FILENO); }, "Bad file descriptor"},
     };
     const std::vector<std::string> commands[] = {
+        {"--help"},
         {"catalogue", "-f", catalogue, "titles"},
         {"catalogue", "-f", catalogue, "sheet", "C1"},
         {"up"},
