@@ -19,7 +19,7 @@ constexpr int errorStatus = 2;
 } // namespace
 
 int chordProMain(const CommandLine &line, const std::function<void(Lines &)> &runCommands,
-                 std::istream &in, std::ostream &out, std::ostream &err)
+                 std::ostream &out, std::ostream &err)
 {
     const std::string command = line.fromChordPro ? "from-chordpro" : "to-chordpro";
     const auto fail = [&err, &command](const std::string &message) {
@@ -28,16 +28,11 @@ int chordProMain(const CommandLine &line, const std::function<void(Lines &)> &ru
     };
     const std::string &inputPath = line.inputPath, &outputPath = line.outputPath;
 
-    std::string bytes;
-    if (inputPath.empty()) {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return fail("cannot read standard input");
-    } else if (Result<std::string> read = readTextFile(inputPath); read) {
-        bytes = std::move(*read);
-    } else {
+    // Standard input is held to the file's rules: a song, not an endless stream or a UTF-16 text.
+    Result<std::string> read = inputPath.empty() ? readStandardInput() : readTextFile(inputPath);
+    if (!read)
         return fail(describe("cannot read", read.error()));
-    }
+    std::string &bytes = *read;
 
     // Written back as it came: the same encoding and line ends.
     DecodedText text = decodeText(bytes);

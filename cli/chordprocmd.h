@@ -13,6 +13,6 @@ namespace melvora {
 // and decoded, runCommands gets the sheet between the conversions, and the result is written in
 // the encoding and line ends it came in. Returns the exit status.
 int chordProMain(const CommandLine &line, const std::function<void(Lines &)> &runCommands,
-                 std::istream &in, std::ostream &out, std::ostream &err);
+                 std::ostream &out, std::ostream &err);
 
 } // namespace melvora

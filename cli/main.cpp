@@ -143,8 +143,7 @@ int runSheet(const CommandLine &line)
 {
     if (line.fromChordPro || line.toChordPro) {
         return chordProMain(
-            line, [&line](Lines &sheet) { runCommands(sheet, line); }, std::cin, std::cout,
-            std::cerr);
+            line, [&line](Lines &sheet) { runCommands(sheet, line); }, std::cout, std::cerr);
     }
     if (SheetStream::canStream(line.commands))
         return runStreaming(line);

@@ -30,8 +30,21 @@ Result<InputFile> openInput(const std::string &path)
     return InputFile::open(path, AnyInput);
 }
 
-// Read in blocks, split as the whole text would be, each block's complete lines handed over. The
-// first bytes wait until a byte-order mark can be told, which a pipe may hand over one at a time.
+// A UTF-16 text: by its byte-order mark, or by ASCII letters each beside a NUL.
+bool isUtf16(std::string_view head)
+{
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
+        return true;
+    if (head.size() < 4)
+        return false;
+    const auto ascii = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; };
+    const bool little = ascii(head[0]) && head[1] == '\0' && ascii(head[2]) && head[3] == '\0';
+    const bool big = head[0] == '\0' && ascii(head[1]) && head[2] == '\0' && ascii(head[3]);
+    return little || big;
+}
+
+// Read in blocks, split as the whole text would be, each block's complete lines handed over. A
+// pipe may hand the first bytes over one at a time.
 Result<void> readBatches(InputFile &in, const LineBatchReader &take, TextFormat *format)
 {
     // Filled as the text goes by: a writer of the same lines reads it from the first line on.
@@ -71,18 +84,28 @@ Result<void> readBatches(InputFile &in, const LineBatchReader &take, TextFormat 
         stopped = !handOver();
         return !stopped;
     };
+    // The first bytes wait until a byte-order mark or a UTF-16 text can be told.
+    constexpr std::size_t headSize = 4;
+    bool utf16 = false;
+    const auto start = [&] {
+        utf16 = isUtf16(head);
+        return !utf16 && pass(std::exchange(head, {}));
+    };
     const Result<void> read = in.readBlocks([&](std::string_view block) {
         if (started)
             return pass(block);
         head.append(block);
-        const bool markStillPossible =
-            head.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(head);
-        return markStillPossible || pass(std::exchange(head, {}));
+        return head.size() < headSize || start();
     });
-    if (!read || stopped)
+    if (!read)
         return read;
-    if (!started)
-        pass(head);
+    if (!started && !utf16)
+        start();
+    // Its every other byte NUL, it would pass unchanged, every chord missed.
+    if (utf16)
+        return fileError(ErrorKind::NotText, in.place());
+    if (stopped)
+        return read;
     seen.finalBreak = tail.empty() || endsWithLineBreak(tail);
     splitter.finish(batch);
     handOver();

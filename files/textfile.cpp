@@ -95,20 +95,35 @@ std::optional<std::string> encodeText(const Lines &lines, const TextFormat &form
     return out;
 }
 
-Result<std::string> readTextFile(const std::string &path, std::size_t limit)
+namespace {
+
+Result<std::string> readWhole(InputFile &file)
 {
-    Result<InputFile> file = InputFile::open(path, {limit, true, true});
-    if (!file)
-        return file.error();
     std::string bytes;
-    bytes.reserve(file->size().value_or(0));
-    const Result<void> read = file->readBlocks([&bytes](std::string_view block) {
+    bytes.reserve(file.size().value_or(0));
+    const Result<void> read = file.readBlocks([&bytes](std::string_view block) {
         bytes.append(block);
         return true;
     });
     if (!read)
         return read.error();
     return bytes;
+}
+
+} // namespace
+
+Result<std::string> readTextFile(const std::string &path, std::size_t limit)
+{
+    Result<InputFile> file = InputFile::open(path, {limit, true, true});
+    if (!file)
+        return file.error();
+    return readWhole(*file);
+}
+
+Result<std::string> readStandardInput(std::size_t limit)
+{
+    InputFile in = InputFile::standardInput({limit, false, true});
+    return readWhole(in);
 }
 
 } // namespace melvora

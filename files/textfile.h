@@ -54,5 +54,7 @@ std::optional<std::string> encodeText(const Lines &lines, const TextFormat &form
 
 // The bytes of a regular file, refusing binary files and anything larger than limit.
 Result<std::string> readTextFile(const std::string &path, std::size_t limit = MaxSheetFileBytes);
+// Standard input under the same rules, a pipe or a terminal allowed.
+Result<std::string> readStandardInput(std::size_t limit = MaxSheetFileBytes);
 
 } // namespace melvora

@@ -342,6 +342,42 @@ struct ErrorCase {
     std::string message;
 };
 
+// A UTF-16 text or an endless stream of NULs is no sheet: refused, where it went through unchanged
+// (every chord missed) or grew without end.
+TEST_F(CliTest, InputThatIsNoSheetIsRefused)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        std::string input, message;
+    } cases[] = {
+        {"utf16_little_endian",
+         {"up"},
+         "D\0o\0 \0R\0e\0\n\0"s,
+         "melvora-cli: cannot read 'standard input' is not a text file"},
+        {"utf16_big_endian_whole",
+         {"align", "up"},
+         "\0D\0o\0\n"s,
+         "melvora-cli: cannot read 'standard input' is not a text file"},
+        {"utf16_mark",
+         {"up"},
+         "\xff\xfe"
+         "D\0\n\0"s,
+         "melvora-cli: cannot read 'standard input' is not a text file"},
+        {"chordpro_nul_bytes",
+         {"from-chordpro"},
+         std::string(4096, '\0'),
+         "melvora-cli from-chordpro: cannot read 'standard input' is not a text file"},
+    };
+    for (const auto &c : cases) {
+        const RunResult r = run(c.args, c.input);
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_EQ(r.err, c.message + "\n") << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+    }
+}
+
 TEST_F(CliTest, BadInputIsReportedAndWritesNothing)
 {
     const fs::path out = m_dir / "keep.txt";

@@ -384,6 +384,19 @@ TEST(HostileCli, FailedStandardOutput)
     }
 }
 
+// A closed standard input is a failed read, for the ChordPro words too.
+TEST(HostileCli, ClosedStandardInput)
+{
+    TempFolder folder;
+    for (const char *command : {"up", "to-chordpro"}) {
+        const CliRun r = runCli(folder.path(), {command}, "", [] { ::close(STDIN_FILENO); });
+        EXPECT_EQ(r.status, 2) << command;
+        EXPECT_NE(r.err.find("cannot read 'standard input': Bad file descriptor"),
+                  std::string::npos)
+            << command << ": " << r.err;
+    }
+}
+
 TEST(HostileCli, InputLargerThanMemory)
 {
 #ifdef MELVORA_HOSTILE_SANITIZED
