@@ -101,8 +101,17 @@ void SheetDocument::startAutosave()
     QDir().mkpath(folder);
     auto lock = std::make_unique<QLockFile>(folder + QStringLiteral("/foglio.lock"));
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
-        m_autosaveLock = std::move(lock);
+    if (!lock->tryLock(0))
+        return;
+    m_autosaveLock = std::move(lock);
+    // Only the lock's holder writes the autosave: a half-written copy left by a killed run is
+    // nobody's and would stay for ever.
+    const QString name = QFileInfo(autosavePath()).fileName();
+    const QStringList stale =
+        QDir(folder).entryList({QLatin1Char('.') + name + QStringLiteral(".*")},
+                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &file : stale)
+        QFile::remove(folder + QLatin1Char('/') + file);
 }
 
 std::optional<AutosaveRecord> SheetDocument::takeRecovery()

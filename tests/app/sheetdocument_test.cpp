@@ -87,16 +87,24 @@ void SheetDocumentTest::autosaveOutlivesTheWindow()
     {
         SheetDocument first([] { return Lines{"Do  Sol", "Andate"}; });
         first.startAutosave();
+        const QString stale = m_dir->filePath(u"state/melvora/.foglio-non-salvato.txt.x9Y8z7"_s);
+        writeFile(stale, "Do\n");
         SheetDocument second([] { return Lines{"altro"}; });
         second.startAutosave();
+        // The other window may be writing it right now.
+        QVERIFY(QFile::exists(stale));
         first.edited();
         second.edited();
         first.writeAutosave();
         second.writeAutosave();
         QVERIFY(!second.takeRecovery());
     }
+    // A copy half-written when a run was killed goes once a window holds the autosave.
+    const QString stale = m_dir->filePath(u"state/melvora/.foglio-non-salvato.txt.a1B2c3"_s);
+    writeFile(stale, "Do\n");
     SheetDocument next([] { return Lines{}; });
     next.startAutosave();
+    QVERIFY(!QFile::exists(stale));
     const std::optional<AutosaveRecord> record = next.takeRecovery();
     QVERIFY(record);
     QCOMPARE(record->lines, (Lines{"Do  Sol", "Andate"}));
