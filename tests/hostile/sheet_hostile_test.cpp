@@ -196,7 +196,15 @@ TEST(HostileCli, StandardStreams)
         const Lines given = splitLines(input);
         Lines expected = given;
         runPass(expected, SemitoneUp);
-        EXPECT_TRUE(r.out == joinLines(expected));
+        // The lines are the engine's, joined by the line end the bytes mostly used; with no final
+        // break, an empty last line is the break itself.
+        Lines got = splitLines(r.out);
+        if (!endsWithLineBreak(r.out) && expected.size() == got.size() + 1 &&
+            expected.back().empty())
+            got.emplace_back();
+        EXPECT_TRUE(got == expected);
+        EXPECT_EQ(endsWithLineBreak(r.out),
+                  input.empty() || endsWithLineBreak(input) || (expected.size() > given.size()));
         for (std::size_t i = 1; i < expected.size(); i += 2)
             ASSERT_TRUE(expected[i] == given[i]) << "lyric line " << i;
     }
