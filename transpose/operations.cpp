@@ -147,15 +147,21 @@ ChordLineRewriter rewriterFor(std::span<const ChordOperation> passes)
 
 std::vector<ChordOperation> englishChordPasses(std::span<const ChordOperation> passes)
 {
-    const bool semitones =
-        !passes.empty() && std::all_of(passes.begin(), passes.end(), [](ChordOperation op) {
-            return op == ChordOperation::SemitoneUp || op == ChordOperation::SemitoneDown;
-        });
-    if (!semitones)
+    auto isSemitone = [](ChordOperation op) {
+        return op == ChordOperation::SemitoneUp || op == ChordOperation::SemitoneDown;
+    };
+    // Semitone passes, then perhaps the sign passes that spell a key: the signs read English
+    // letters themselves, the semitones only through Italian.
+    const auto signs = std::find_if_not(passes.begin(), passes.end(), isSemitone);
+    const bool spelling = std::all_of(signs, passes.end(), [](ChordOperation op) {
+        return op == ChordOperation::FlatToSharp || op == ChordOperation::SharpToFlat;
+    });
+    if (signs == passes.begin() || !spelling)
         return {};
     std::vector<ChordOperation> english{ChordOperation::EnglishToItalian};
-    english.insert(english.end(), passes.begin(), passes.end());
+    english.insert(english.end(), passes.begin(), signs);
     english.push_back(ChordOperation::ItalianToEnglish);
+    english.insert(english.end(), signs, passes.end());
     return english;
 }
 

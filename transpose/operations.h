@@ -43,8 +43,8 @@ void renameThrough(std::span<const ChordOperation> passes, std::string_view chor
                    std::string &name);
 
 // The passes an English chord goes through in a command of semitone passes, which read Italian
-// names only: into Italian, the steps, back into English. Empty for any other command, whose
-// passes every chord goes through alike.
+// names only: into Italian, the steps, back into English, then any sign passes that follow the
+// steps. Empty for any other command, whose passes every chord goes through alike.
 std::vector<ChordOperation> englishChordPasses(std::span<const ChordOperation> passes);
 
 // One complete chord-line pass over the sheet with the operation.

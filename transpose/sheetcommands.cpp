@@ -110,6 +110,10 @@ std::vector<ChordOperation> chordPasses(const SheetCommand &command)
         passes.insert(passes.end(), std::size_t(std::max(command.steps, 0)), semitone);
         passes.push_back(ItalianToEnglish);
         break;
+    case Kind::ToKey:
+        passes.assign(std::size_t(std::max(command.steps, 0)), semitone);
+        passes.push_back(command.operation);
+        break;
     case Kind::Align:
     case Kind::SwapPairs:
     case Kind::DropEmpty:
@@ -122,7 +126,7 @@ std::vector<ChordOperation> chordPasses(const SheetCommand &command)
 bool isChordCommand(const SheetCommand &command)
 {
     return command.kind == Kind::Pass || command.kind == Kind::Semitones ||
-           command.kind == Kind::EnglishRoute;
+           command.kind == Kind::EnglishRoute || command.kind == Kind::ToKey;
 }
 
 void runSheetCommand(Lines &sheet, const SheetCommand &command)
@@ -143,6 +147,7 @@ void runSheetCommand(Lines &sheet, const SheetCommand &command)
     case Kind::Pass:
     case Kind::Semitones:
     case Kind::EnglishRoute:
+    case Kind::ToKey:
         runPasses(sheet, chordPasses(command));
         return;
     }

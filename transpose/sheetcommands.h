@@ -24,6 +24,7 @@ struct SheetCommand {
         SwapPairs,    // "Inverti le righe": each pair's two lines change places
         DropEmpty,    // "Elimina le righe vuote"
         Lyrics,       // "Copia in memoria solo il testo": the even lines alone
+        ToKey,        // steps semitone passes in direction, then operation (a sign pass)
     };
     Kind kind = Kind::Pass;
     ChordOperation operation = ChordOperation::SemitoneUp;
