@@ -5,6 +5,7 @@
 #include "transpose/align.h"
 #include "transpose/chordline.h"
 #include "transpose/chordtoken.h"
+#include "transpose/key.h"
 
 #include <algorithm>
 #include <array>
@@ -87,12 +88,17 @@ bool parseDirective(std::string_view line, Directive &directive)
 
 // The title and the key become lines of the sheet that the export turns back into them; every
 // other directive stays in the sheet as it was written, so it comes back the same.
-std::optional<std::string> directiveLine(const Directive &d)
+std::optional<std::string> directiveLine(const Directive &d, bool utf8)
 {
     if (d.name == "title")
         return d.value;
     if (d.name == "key")
         return std::string(KeyLabel) + ' ' + d.value;
+    if (d.name == "capo") {
+        const int fret = capoFretOfLine("capo " + d.value);
+        if (fret > 0)
+            return capoLineText(fret, utf8);
+    }
     return std::nullopt;
 }
 
@@ -221,6 +227,9 @@ Lines chordProToSheet(const Lines &chordPro)
     std::vector<bool> textOnly; // directives and tab lines: never chords
     plain.reserve(chordPro.size());
     bool verbatim = false;
+    // A capo mark's degree sign is written in the song's own encoding.
+    const bool utf8 = std::all_of(chordPro.begin(), chordPro.end(),
+                                  [](const std::string &line) { return isValidUtf8(line); });
     for (const std::string &line : chordPro) {
         Directive d;
         if (parseDirective(line, d)) {
@@ -228,7 +237,7 @@ Lines chordProToSheet(const Lines &chordPro)
                 verbatim = true;
             else if (d.name == "end_of_tab" || d.name == "end_of_grid")
                 verbatim = false;
-            std::optional<std::string> text = directiveLine(d);
+            std::optional<std::string> text = directiveLine(d, utf8);
             plain.push_back(text ? std::move(*text) : line);
             textOnly.push_back(d.name != "key");
             continue;
@@ -281,8 +290,8 @@ Lines sheetToChordPro(const Lines &sheet)
     std::size_t i = 0;
     // A title stands alone at the top: nothing over it, nothing right under it.
     if (sheet.size() >= 2 && isBlank(sheet[0]) && !isBlank(sheet[1]) &&
-        !trimmed(sheet[1]).starts_with('{') && trimmed(sheet[1]) == sheet[1] && lineKindAt(sheet, 1) == LineKind::Text &&
-        (sheet.size() == 2 || isBlank(sheet[2]))) {
+        !trimmed(sheet[1]).starts_with('{') && trimmed(sheet[1]) == sheet[1] &&
+        lineKindAt(sheet, 1) == LineKind::Text && (sheet.size() == 2 || isBlank(sheet[2]))) {
         out.push_back("{title: " + std::string(trimmed(sheet[1])) + "}");
         i = 2;
     }
@@ -290,7 +299,8 @@ Lines sheetToChordPro(const Lines &sheet)
         const std::string &top = sheet[i];
         const std::string lyric = i + 1 < sheet.size() ? sheet[i + 1] : std::string();
         if (isBlank(top)) {
-            out.push_back(lyric);
+            const int capo = capoFretOfLine(lyric);
+            out.push_back(capo > 0 ? "{capo: " + std::to_string(capo) + "}" : lyric);
             i += 2;
         } else if (lineKindAt(sheet, i) == LineKind::Chord && isBlank(lyric) &&
                    trimmed(top).starts_with(KeyLabel)) {

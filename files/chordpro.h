@@ -15,13 +15,13 @@ bool isChordProName(std::string_view fileName);
 // "[Re]Andate per le [Sol]strade" becomes the chord line over the lyric line, a line without
 // chords gets an empty chord line, a blank line an empty pair; {title}, {subtitle}, {comment} and
 // the like become their text, {start_of_chorus} "Rit.:" (or its label), {key: Sol} the chord line
-// "Tonalità: Sol"; formatting directives and # remarks go. Lines inside a tab or grid section stay
+// "Tonalità: Sol", {capo: 3} the pair of the capo mark ("Capotasto al 3° tasto"); formatting directives and # remarks go. Lines inside a tab or grid section stay
 // as they are.
 Lines chordProToSheet(const Lines &chordPro);
 
 // The sheet as ChordPro: each chord line's chords go into the lyric line under it, each before
 // the character in its column (bars and labels as annotations, "[*|]"); the first line becomes
-// {title} when it stands alone as a title.
+// {title} when it stands alone as a title, a capo mark alone in its pair {capo}.
 // chordProToSheet gives the same pairs back.
 Lines sheetToChordPro(const Lines &sheet);
 

@@ -132,6 +132,9 @@ const ExportCase exportCases[] = {
     {"key_line_becomes_the_key",
      {"Tonalità: Sol", "", "Sol", "Gloria"},
      {"{key: Sol}", "[Sol]Gloria"}},
+    {"capo_mark_becomes_the_capo",
+     {"", "Tu scendi", "", "Capotasto al 3\xC2\xB0 tasto", "Do", "Tu scendi"},
+     {"{title: Tu scendi}", "{capo: 3}", "[Do]Tu scendi"}},
     {"bars_and_labels_as_annotations",
      {"Intro: Re | La |", ""},
      {"[*Intro:]       [Re]   [*|]  [La]   [*|]"}},
@@ -181,6 +184,16 @@ TEST(ChordPro, DirectivesStayAsWritten)
     EXPECT_EQ(back, (Lines{"Santa Lucia", "{key: Do}", "{new_page}", "{start_of_chorus}",
                            "{c: Rit. finale}", "{artist: Teodoro Cottrau}", "{start_of_tab}",
                            "# tab lines stay", "{end_of_tab}"}));
+}
+
+TEST(ChordPro, CapoComesBackAsTheMarkInTheSongsEncoding)
+{
+    EXPECT_EQ(chordProToSheet({"{capo: 3}", "[Do]Tu scendi"}),
+              (Lines{"", "Capotasto al 3\xC2\xB0 tasto", "Do", "Tu scendi"}));
+    EXPECT_EQ(chordProToSheet({"{capo: 2}", "[Do]perch\xE9"}),
+              (Lines{"", "Capotasto al 2\xB0 tasto", "Do", "perch\xE9"}));
+    // Not a fret: kept as the directive it is.
+    EXPECT_EQ(chordProToSheet({"{capo: x}"}), (Lines{"", "{capo: x}"}));
 }
 
 TEST(ChordPro, FileNames)
