@@ -18,7 +18,7 @@ constexpr int errorStatus = 2;
 
 } // namespace
 
-int chordProMain(const CommandLine &line, const std::function<void(Lines &)> &runCommands,
+int chordProMain(const CommandLine &line, const std::function<bool(Lines &)> &runCommands,
                  std::ostream &out, std::ostream &err)
 {
     const std::string command = line.fromChordPro ? "from-chordpro" : "to-chordpro";
@@ -37,7 +37,8 @@ int chordProMain(const CommandLine &line, const std::function<void(Lines &)> &ru
     // Written back as it came: the same encoding and line ends.
     DecodedText text = decodeText(bytes);
     Lines converted = line.fromChordPro ? chordProToSheet(text.lines) : std::move(text.lines);
-    runCommands(converted);
+    if (!runCommands(converted))
+        return errorStatus;
     if (line.toChordPro)
         converted = sheetToChordPro(converted);
     std::optional<std::string> encoded = encodeText(converted, text.format);

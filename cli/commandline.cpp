@@ -3,6 +3,7 @@
 
 #include "melvoraversion.h"
 #include "transpose/chordline.h"
+#include "transpose/key.h"
 
 #include <algorithm>
 #include <optional>
@@ -62,11 +63,55 @@ std::optional<SheetCommand> parseStepCommand(std::string_view word, std::string 
     return SheetCommand{kind, {}, direction, *steps};
 }
 
-std::optional<SheetCommand> parseCommand(std::string_view word, std::string &error)
+// "to-key:Fa", "to-key:Lam", "to-key:Bb:eng" (then every chord in English), "capo:3".
+std::vector<SheetCommand> parseKeyCommand(std::string_view word, std::string &error)
+{
+    if (word.starts_with("capo:")) {
+        const std::optional<int> fret = parseSteps(word.substr(5));
+        if (!fret)
+            return {};
+        if (*fret < 0 || *fret > MaxCapoFret) {
+            error = "the capo fret must be from 0 to " + std::to_string(MaxCapoFret);
+            return {};
+        }
+        return {SheetCommand{Kind::Capo, {}, Direction::Up, *fret}};
+    }
+    if (!word.starts_with("to-key:"))
+        return {};
+    word.remove_prefix(7);
+    const bool english = word.ends_with(":eng");
+    if (english)
+        word.remove_suffix(4);
+    const std::optional<KeyRequest> request = parseKeyRequest(word);
+    if (!request) {
+        error = "no key named '" + std::string(word) + "' (to-key:Fa, to-key:Lam, to-key:Bb)";
+        return {};
+    }
+    std::vector<SheetCommand> commands{
+        SheetCommand{Kind::ToNamedKey, {}, Direction::Up, request->tonic, request->minor}};
+    if (english)
+        commands.push_back(sheetCommand(CommandId::ItalianToEnglish));
+    return commands;
+}
+
+std::vector<SheetCommand> parseCommand(std::string_view word, std::string &error)
 {
     if (const NamedSheetCommand *named = findSheetCommand(word))
-        return named->command;
-    return parseStepCommand(word, error);
+        return {named->command};
+    if (std::optional<SheetCommand> step = parseStepCommand(word, error))
+        return {*step};
+    return parseKeyCommand(word, error);
+}
+
+// "key", "key:eng", "capo", "capo:eng": what is written instead of the sheet.
+std::optional<std::pair<CommandLine::Report, bool>> parseReport(std::string_view word)
+{
+    using Report = CommandLine::Report;
+    if (word == "key" || word == "key:eng")
+        return std::pair(Report::Key, word.ends_with(":eng"));
+    if (word == "capo" || word == "capo:eng")
+        return std::pair(Report::Capo, word.ends_with(":eng"));
+    return std::nullopt;
 }
 
 enum class OptionId { Input, Output, InPlace, File, Help, Version };
@@ -245,18 +290,28 @@ std::string sheetWords(const std::vector<std::string> &words, CommandLine &line)
             continue;
         }
         const bool toChordPro = arg == "to-chordpro";
+        const auto report = parseReport(arg);
         std::string stepError;
-        const std::optional<SheetCommand> command =
-            toChordPro ? std::nullopt : parseCommand(arg, stepError);
-        if ((toChordPro || command) && line.toChordPro)
+        const std::vector<SheetCommand> commands =
+            toChordPro || report ? std::vector<SheetCommand>() : parseCommand(arg, stepError);
+        const bool command = toChordPro || report || !commands.empty();
+        if (command && line.report != CommandLine::Report::None)
+            return "key and capo come last: they write a report instead of the sheet ('" + arg +
+                   "' after it)";
+        if (command && line.toChordPro)
             return "to-chordpro must come after every command: it writes the sheet they made ('" +
                    arg + "' after it)";
         if (toChordPro) {
             line.toChordPro = true;
             continue;
         }
-        if (command) {
-            line.commands.push_back(*command);
+        if (report) {
+            line.report = report->first;
+            line.reportEnglish = report->second;
+            continue;
+        }
+        if (!commands.empty()) {
+            line.commands.insert(line.commands.end(), commands.begin(), commands.end());
             continue;
         }
         if (!stepError.empty())
@@ -272,7 +327,8 @@ std::string sheetWords(const std::vector<std::string> &words, CommandLine &line)
         }
         line.inputs.push_back(arg);
     }
-    if (line.commands.empty() && !line.fromChordPro && !line.toChordPro)
+    if (line.commands.empty() && !line.fromChordPro && !line.toChordPro &&
+        line.report == CommandLine::Report::None)
         return "no command given; usage: melvora-cli [-i FILE] [-o FILE] COMMAND... "
                "[FILE] (melvora-cli --help lists the commands)";
     return {};
@@ -282,6 +338,8 @@ std::string sheetWords(const std::vector<std::string> &words, CommandLine &line)
 std::string sheetTargets(const CommandLine &line)
 {
     if (line.inPlace) {
+        if (line.report != CommandLine::Report::None)
+            return "key and capo write a report, not a sheet: --in-place has nothing to rewrite";
         if (!line.outputPath.empty())
             return "--in-place writes each sheet to its own file; it takes no -o";
         if (line.inputs.empty())
@@ -393,6 +451,13 @@ std::string helpText()
     row("down:N", "step selector, \"-\", \"N semitoni\"");
     row("up:N:eng", "step selector, \"+\", \"N semitoni\", \"Notaz. anglosassone\" ticked");
     row("down:N:eng", "step selector, \"-\", \"N semitoni\", \"Notaz. anglosassone\" ticked");
+    row("to-key:KEY", "menu \"Trasporta in...\": to a key (to-key:Fa, to-key:Lam, to-key:Bb),");
+    row("", "spelled as that key is written; to-key:KEY:eng then writes English names");
+    row("capo:N", "menu \"Capotasto...\": the chords as shapes for a capo on fret N (0-9,");
+    row("", "0 removes it), under the mark \"Capotasto al N\xC2\xB0 tasto\"");
+    row("key", "last: the sheet's key instead of the sheet (\"Sol maggiore\"; key:eng");
+    row("", "\"G major\"), the panel's \"Tonalit\xC3\xA0\"");
+    row("capo", "last: the capo table instead of the sheet, best fret first (capo:eng)");
     row("from-chordpro", "menu \"Apri...\" of a .cho file (first: read ChordPro as a sheet)");
     row("to-chordpro", "menu \"Esporta ChordPro...\" (last: write the sheet as ChordPro)");
     text +=

@@ -21,7 +21,11 @@ struct CommandLine {
     std::vector<SheetCommand> commands;
     bool fromChordPro = false; // the sheet is read as a ChordPro song before the commands
     bool toChordPro = false;   // and written as one after them
-    bool catalogue = false;    // "melvora-cli catalogue ...": the sheet fields stay empty
+    // Last word "key" or "capo": the sheet's key or its capo table is written instead of it.
+    enum class Report { None, Key, Capo };
+    Report report = Report::None;
+    bool reportEnglish = false; // "key:eng", "capo:eng": English names and words
+    bool catalogue = false;     // "melvora-cli catalogue ...": the sheet fields stay empty
     CatalogueRequest catalogueRequest;
     bool help = false;
     bool version = false;

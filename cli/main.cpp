@@ -5,6 +5,7 @@
 #include "cli/chordprocmd.h"
 #include "cli/commandline.h"
 #include "cli/fdoutput.h"
+#include "cli/keyreport.h"
 #include "cli/sheetio.h"
 #include "transpose/sheetstream.h"
 
@@ -62,19 +63,45 @@ std::string sourceName(const CommandLine &line)
     return line.inputPath.empty() ? std::string("standard input") : line.inputPath;
 }
 
-void runCommands(Lines &sheet, const CommandLine &line)
+bool movesChords(const SheetCommand &command)
+{
+    using Kind = SheetCommand::Kind;
+    return isChordCommand(command) || command.kind == Kind::ToNamedKey ||
+           command.kind == Kind::Capo;
+}
+
+// False, having said why, when a command cannot run on the sheet or the report has nothing to
+// tell; the sheet is then not written.
+bool runCommands(Lines &sheet, const CommandLine &line)
 {
     bool checked = false;
     for (const SheetCommand &command : line.commands) {
         // The first chord command tells whether the sheet it meets is laid out for it.
-        if (!checked && isChordCommand(command)) {
+        if (!checked && movesChords(command)) {
             checked = true;
             const std::string warning = misplacementWarning(sheet, sourceName(line));
             if (!warning.empty())
                 std::cerr << "melvora-cli: " << warning << '\n' << std::flush;
         }
+        if (command.kind == SheetCommand::Kind::ToNamedKey) {
+            if (const std::string refusal = keyChangeRefusal(sheet, command); !refusal.empty()) {
+                fail(sourceName(line) + ": " + refusal);
+                return false;
+            }
+        }
         runSheetCommand(sheet, command);
     }
+    if (line.report == CommandLine::Report::None)
+        return true;
+    std::optional<Lines> report = line.report == CommandLine::Report::Key
+                                      ? keyReport(sheet, line.reportEnglish)
+                                      : capoReport(sheet, line.reportEnglish);
+    if (!report) {
+        fail(sourceName(line) + ": no chord found: no key to tell");
+        return false;
+    }
+    sheet = std::move(*report);
+    return true;
 }
 
 // Chord commands alone: each part of the sheet goes out as soon as it is final, so memory stays
@@ -143,16 +170,17 @@ int runSheet(const CommandLine &line)
 {
     if (line.fromChordPro || line.toChordPro) {
         return chordProMain(
-            line, [&line](Lines &sheet) { runCommands(sheet, line); }, std::cout, std::cerr);
+            line, [&line](Lines &sheet) { return runCommands(sheet, line); }, std::cout, std::cerr);
     }
-    if (SheetStream::canStream(line.commands))
+    if (line.report == CommandLine::Report::None && SheetStream::canStream(line.commands))
         return runStreaming(line);
     TextFormat format;
     Result<Lines> read = readSheet(line.inputPath, &format);
     if (!read)
         return fail(describe("cannot read", read.error()));
     Lines &sheet = *read;
-    runCommands(sheet, line);
+    if (!runCommands(sheet, line))
+        return 2;
 
     const Result<void> written = line.outputPath.empty()
                                      ? writeSheetToStdout(sheet, format)

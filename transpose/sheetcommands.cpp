@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transpose/sheetcommands.h"
 
+#include "text/utf8.h"
 #include "transpose/align.h"
+#include "transpose/key.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace melvora {
@@ -118,6 +121,8 @@ std::vector<ChordOperation> chordPasses(const SheetCommand &command)
     case Kind::SwapPairs:
     case Kind::DropEmpty:
     case Kind::Lyrics:
+    case Kind::ToNamedKey:
+    case Kind::Capo:
         break;
     }
     return passes;
@@ -150,7 +155,34 @@ void runSheetCommand(Lines &sheet, const SheetCommand &command)
     case Kind::ToKey:
         runPasses(sheet, chordPasses(command));
         return;
+    case Kind::ToNamedKey: {
+        const std::optional<MusicalKey> from = judgeKey(sheet);
+        if (from && keyChangeRefusal(sheet, command).empty())
+            runSheetCommand(sheet, keyChangeCommand(*from, {command.steps, from->minor}));
+        return;
     }
+    case Kind::Capo: {
+        const bool utf8 = std::all_of(sheet.begin(), sheet.end(),
+                                      [](const std::string &line) { return isValidUtf8(line); });
+        setCapo(sheet, command.steps, utf8);
+        return;
+    }
+    }
+}
+
+std::string keyChangeRefusal(const Lines &sheet, const SheetCommand &command)
+{
+    const std::vector<SheetChord> chords = sheetChords(sheet);
+    const std::optional<MusicalKey> from = judgeKey(chords);
+    if (!from)
+        return "no chord found: no key to move from";
+    if (command.minor && *command.minor != from->minor) {
+        const NoteNaming naming = sheetNaming(chords);
+        return "the sheet is in " + keyName(*from, naming) + ": name a " +
+               (from->minor ? "minor" : "major") + " key, or the tonic alone (" +
+               keyChordName({command.steps, from->minor}, naming) + ")";
+    }
+    return {};
 }
 
 void semitoneSteps(Lines &sheet, Direction direction, int n)

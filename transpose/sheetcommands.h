@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,11 +26,15 @@ struct SheetCommand {
         DropEmpty,    // "Elimina le righe vuote"
         Lyrics,       // "Copia in memoria solo il testo": the even lines alone
         ToKey,        // steps semitone passes in direction, then operation (a sign pass)
+        ToNamedKey,   // to the key whose tonic is steps, from the key the sheet is judged in
+        Capo,         // the chords as shapes for a capo on fret steps (0: none)
     };
     Kind kind = Kind::Pass;
     ChordOperation operation = ChordOperation::SemitoneUp;
     Direction direction = Direction::Up;
     int steps = 0;
+    // ToNamedKey: the mode asked for; none keeps the sheet's.
+    std::optional<bool> minor = std::nullopt;
 };
 
 // Every command of the table, in the table's order; the compiler checks the two agree, so code
@@ -81,6 +86,10 @@ std::vector<ChordOperation> chordPasses(const SheetCommand &command);
 bool isChordCommand(const SheetCommand &command);
 
 void runSheetCommand(Lines &sheet, const SheetCommand &command);
+
+// Why a ToNamedKey command cannot move the sheet: no chord to judge a key from, or a mode other
+// than the sheet's ("the sheet is in La minore"); empty when it can.
+std::string keyChangeRefusal(const Lines &sheet, const SheetCommand &command);
 
 // n complete semitone passes in a row ("+ 1 TONO" is two of them).
 void semitoneSteps(Lines &sheet, Direction direction, int n);

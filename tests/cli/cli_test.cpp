@@ -480,6 +480,8 @@ TEST_F(CliTest, HelpListsEveryCommandBesideItsButton)
         {"down:N", "step selector, \"-\""},
         {"up:N:eng", "Notaz. anglosassone"},
         {"down:N:eng", "Notaz. anglosassone"},
+        {"to-key:KEY", "Trasporta in..."},
+        {"capo:N", "Capotasto..."},
     };
     for (const auto &[name, caption] : rows) {
         const std::string head = std::string("\n  ") + name + " ";
@@ -488,6 +490,65 @@ TEST_F(CliTest, HelpListsEveryCommandBesideItsButton)
         const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
         EXPECT_NE(line.find(caption), std::string::npos) << line;
     }
+}
+
+TEST_F(CliTest, KeyAndCapo)
+{
+    const std::string mib = "Mib      Lab   Sib7  Mib\nTu scendi\nDom   Fam  Sib7   Mib\nstelle\n";
+    const std::string doShapes =
+        "Do       Fa    Sol7  Do\nTu scendi\nLam   Rem  Sol7   Do\nstelle\n";
+    const SheetCase cases[] = {
+        {"key", {"key"}, mib, "Mib maggiore\n"},
+        {"key_in_english", {"key:eng"}, mib, "Eb major\n"},
+        {"key_after_the_commands", {"tone-up", "key"}, mib, "Fa maggiore\n"},
+        {"to_key_spells_sharps",
+         {"to-key:Sol"},
+         mib,
+         "Sol      Do    Re7   Sol\nTu scendi\nMim   Lam  Re7    Sol\nstelle\n"},
+        {"to_key_in_english",
+         {"to-key:Bb:eng"},
+         mib,
+         "Bb       Eb    F7    Bb\nTu scendi\nGm    Cm   F7     Bb\nstelle\n"},
+        {"capo_rewrites_the_shapes",
+         {"capo:3"},
+         mib,
+         "\nCapotasto al 3\xC2\xB0 tasto\n" + doShapes},
+        {"capo_key_tells_both",
+         {"capo:3", "key"},
+         mib,
+         "Mib maggiore (capotasto 3, forme di Do maggiore)\n"},
+        {"capo_zero_gives_the_sound_back", {"capo:3", "capo:0"}, mib, mib},
+        {"capo_table_best_first", {"capo"}, mib, ""},
+        {"capo_in_chordpro", {"capo:3", "to-chordpro"}, "Mib\nstelle\n", "{capo: 3}\n[Do]stelle\n"},
+    };
+    for (const auto &c : cases) {
+        if (c.expected.empty()) {
+            const RunResult r = run(c.args, c.input);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(r.out.starts_with("Mib maggiore\ncapo  forme           accordi aperti\n"
+                                          "3     Do maggiore     4 su 5\n"))
+                << r.out;
+            continue;
+        }
+        expectSheet(c);
+    }
+    const std::pair<std::vector<std::string>, std::string> refusals[] = {
+        {{"to-key:Lam"},
+         "melvora-cli: standard input: the sheet is in Mib maggiore: name a major key"},
+        {{"to-key:H"}, "melvora-cli: no key named 'H'"},
+        {{"capo:10"}, "melvora-cli: the capo fret must be from 0 to 9"},
+        {{"key", "up"}, "melvora-cli: key and capo come last"},
+        {{"-I", "key", "a.txt"}, "melvora-cli: key and capo write a report"},
+    };
+    for (const auto &[args, message] : refusals) {
+        const RunResult r = run(args, mib);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_EQ(r.out, "") << message;
+        EXPECT_TRUE(r.err.starts_with(message)) << r.err;
+    }
+    const RunResult none = run({"key"}, "solo parole\nqui\n");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err, "melvora-cli: standard input: no chord found: no key to tell\n");
 }
 
 TEST_F(CliTest, CatalogueGoesToItsOwnCommand)
