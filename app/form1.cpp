@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form1.h"
 
+#include "app/keypanel.h"
 #include "app/placementwarning.h"
 
 #include "catalogue/ui/form4.h"
@@ -322,6 +323,12 @@ void TForm1::buildStepSelector(ResizerPanel *panel)
     panel->addControl(CheckBox2, {78, 6, 60, 22});
     panel->addControl(ComboBox1, {6, 34, 138, 26});
     panel->addControl(CheckBox3, {6, 72, 140, 22});
+
+    m_keyLabel = new QLabel(Altri);
+    m_keyLabel->setObjectName(QStringLiteral("keyLabel"));
+    m_keyLabel->setFont(courierFont(10));
+    m_keyLabel->setAccessibleName(QStringLiteral("Tonalità"));
+    panel->addControl(m_keyLabel, {6, 95, 140, 16});
 }
 
 void TForm1::buildHiddenControls()
@@ -374,6 +381,12 @@ void TForm1::connectControls()
                                               shown ? SheetGeometryWithWarning : SheetGeometry);
     });
     connect(m_placementWarning, &GradButton::clicked, this, &TForm1::alignSheet);
+    m_keyPanel = new KeyPanel(RxRichEdit1, m_keyLabel, this);
+    connect(m_keyPanel, &KeyPanel::keyChosen, this, [this](const SheetCommand &command) {
+        runCommand(command);
+        m_keyPanel->update();
+    });
+    connect(m_keyPanel, &KeyPanel::capoChosen, this, &TForm1::applyCapo);
     connect(RxRichEdit1, &SheetEditor::mouseDown, this, &TForm1::RxRichEdit1MouseDown);
     connect(RxRichEdit1, &SheetEditor::keyReleased, this, &TForm1::RxRichEdit1KeyUp);
 
@@ -470,6 +483,9 @@ void TForm1::buildPopupMenu()
         action->setEnabled(false);
         addAction(action);
     }
+    // The key's lists after the history: moving to a key is one more step of it.
+    PopupMenu1->addMenu(m_keyPanel->keyMenu());
+    PopupMenu1->addMenu(m_keyPanel->capoMenu());
     connect(Annulla, &QAction::triggered, RxRichEdit1, &SheetEditor::undo);
     connect(Ripristina, &QAction::triggered, RxRichEdit1, &SheetEditor::redo);
     connect(RxRichEdit1, &SheetEditor::undoAvailable, Annulla, &QAction::setEnabled);
@@ -500,6 +516,7 @@ void TForm1::FormCreate()
     Button3->click();
     placeAccordi();
     updatePlacementWarning();
+    m_keyPanel->update();
 }
 
 void TForm1::FormResize()
@@ -932,6 +949,23 @@ void TForm1::alignSheet()
     if (firstMisplacedLine(RxRichEdit1->blocks()) == NoMisplacedLine)
         return;
     runCommand(sheetCommand(CommandId::Align));
+}
+
+void TForm1::applyCapo(int fret)
+{
+    Lines lines;
+    const bool done = withinMemory([&] {
+        lines = sheetLines();
+        setCapo(lines, fret);
+        setSheetLines(lines);
+    });
+    if (!done)
+        return;
+    m_keyPanel->update();
+    // The hands play the shapes now: the diagram shows the first one.
+    const std::vector<SheetChord> chords = sheetChords(lines);
+    if (!chords.empty())
+        Accordi->showChordName(QString::fromStdString(chords.front().text));
 }
 
 void TForm1::updatePlacementWarning()

@@ -30,6 +30,7 @@ class TForm4;
 namespace melvora {
 
 class GradButton;
+class KeyPanel;
 class PlacementWarning;
 class ResizerPanel;
 class SheetEditor;
@@ -78,6 +79,11 @@ public:
     QAction *printDialogAction() const { return m_printDialogAction; }
     // Under the sheet while a line is out of place; hidden otherwise.
     melvora::GradButton *placementWarning() const { return m_placementWarning; }
+    // The sheet's key in the peach panel, with "Trasporta in..." and "Capotasto...".
+    melvora::KeyPanel *keyPanel() const { return m_keyPanel; }
+    QLabel *keyLabel() const { return m_keyLabel; }
+    // The chords rewritten as shapes for a capo on fret (0: none), as one step of the history.
+    void applyCapo(int fret);
 
     // Sheet files: the dialogs the file commands ask through, so tests can answer them.
     enum class SaveChoice { Save, Discard, Cancel };
@@ -235,4 +241,6 @@ private:
     QAction *m_printDialogAction = nullptr;
     melvora::GradButton *m_placementWarning = nullptr;
     melvora::PlacementWarning *m_placement = nullptr;
+    melvora::KeyPanel *m_keyPanel = nullptr;
+    QLabel *m_keyLabel = nullptr;
 };

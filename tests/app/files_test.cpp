@@ -108,7 +108,8 @@ void FilesTest::fileItemsAfterTheOthers()
 {
     TForm1 form;
     const QList<QAction *> actions = form.PopupMenu1->actions();
-    const int first = int(actions.indexOf(form.Ripristina)) + 1;
+    // After the history and the key's two lists.
+    const int first = int(actions.indexOf(form.Ripristina)) + 3;
     QCOMPARE(actions.size(), first + 6);
     QVERIFY(actions[first]->isSeparator());
     const QList<QAction *> items{form.Apri1, form.FileRecenti1->menuAction(), form.Salva1,

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form1.h"
+#include "app/keypanel.h"
 #include "chords/agreement.h"
 #include "chords/ui/agreementsita2.h"
 #include "transpose/sheetcommands.h"
@@ -794,14 +795,17 @@ void Form1Test::alignItemBesideUndo()
 {
     TForm1 form;
     const QList<QAction *> actions = form.PopupMenu1->actions();
-    // "Stampa..." follows the printing items; the file commands follow (files_test.cpp).
-    QCOMPARE(actions.size(), 22);
+    // "Stampa..." follows the printing items; the key's two lists follow the history, the file
+    // commands come last (files_test.cpp).
+    QCOMPARE(actions.size(), 24);
     QVERIFY(actions[12]->isSeparator());
     QCOMPARE(actions[13], form.alignAction());
     QCOMPARE(actions[13]->text(), u"Allinea accordi e testo"_s);
     QCOMPARE(actions[13]->shortcut(), QKeySequence(Qt::Key_F6));
     QCOMPARE(actions[14], form.Annulla);
     QCOMPARE(actions[15], form.Ripristina);
+    QCOMPARE(actions[16]->menu(), form.keyPanel()->keyMenu());
+    QCOMPARE(actions[17]->menu(), form.keyPanel()->capoMenu());
 }
 
 void Form1Test::placementWarningFollowsTheSheet_data()
