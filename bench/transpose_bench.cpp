@@ -2,6 +2,7 @@
 #include "bench/plainpass.h"
 #include "bench/sheetgen.h"
 #include "transpose/align.h"
+#include "transpose/key.h"
 #include "transpose/operations.h"
 #include "transpose/sheetcommands.h"
 
@@ -131,6 +132,23 @@ void alignFitting100kLines(benchmark::State &state)
     timed(state, fittingSheet(), [](Lines &lines) { lines = alignSheet(std::move(lines)); });
 }
 
+// The key shown in the window against one "+ 1 SEMITONO" pass, on a 10,000-line sheet.
+const Lines &tenThousandLines()
+{
+    static const Lines generated = generateSheet(5'000);
+    return generated;
+}
+void passUp10kLines(benchmark::State &state)
+{
+    timed(state, tenThousandLines(),
+          [](Lines &lines) { runPass(lines, ChordOperation::SemitoneUp); });
+}
+void judgeKey10kLines(benchmark::State &state)
+{
+    timed(state, tenThousandLines(),
+          [](Lines &lines) { benchmark::DoNotOptimize(judgeKey(lines)); });
+}
+
 BENCHMARK(engineUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(referenceUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(engineTenSteps)->Unit(benchmark::kMillisecond);
@@ -138,6 +156,8 @@ BENCHMARK(referenceTenSteps)->Unit(benchmark::kMillisecond);
 BENCHMARK(passUp100kLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(alignPasted100kLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(alignFitting100kLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(passUp10kLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(judgeKey10kLines)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

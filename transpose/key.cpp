@@ -38,10 +38,10 @@ int degree(int root, int tonic)
 }
 
 // How well a chord sits in a key: its own chords count whole, the usual borrowed ones a part.
-double fit(const SheetChord &chord, MusicalKey key)
+double fit(int root, ChordQuality quality, MusicalKey key)
 {
-    const int d = degree(chord.root, key.tonic);
-    switch (chord.quality) {
+    const int d = degree(root, key.tonic);
+    switch (quality) {
     case ChordQuality::Major:
         if (!key.minor) {
             if (d == 0 || d == 5 || d == 7)
@@ -67,15 +67,14 @@ double fit(const SheetChord &chord, MusicalKey key)
     return 0.0;
 }
 
-bool isTonicChord(const SheetChord &chord, MusicalKey key)
+bool isTonicChord(int root, ChordQuality quality, MusicalKey key)
 {
-    return chord.root == key.tonic &&
-           chord.quality == (key.minor ? ChordQuality::Minor : ChordQuality::Major);
+    return root == key.tonic && quality == (key.minor ? ChordQuality::Minor : ChordQuality::Major);
 }
 
-bool isDominantChord(const SheetChord &chord, MusicalKey key)
+bool isDominantChord(int root, ChordQuality quality, MusicalKey key)
 {
-    return degree(chord.root, key.tonic) == 7 && chord.quality == ChordQuality::Major;
+    return degree(root, key.tonic) == 7 && quality == ChordQuality::Major;
 }
 
 constexpr std::array<std::string_view, 12> italianSharps = {
@@ -87,35 +86,66 @@ constexpr std::array<std::string_view, 12> englishSharps = {"C",  "C#", "D",  "D
 constexpr std::array<std::string_view, 12> englishFlats = {"C",  "Db", "D",  "Eb", "E",  "F",
                                                            "Gb", "G",  "Ab", "A",  "Bb", "B"};
 
-std::optional<SheetChord> readChord(std::string_view text, bool lowerMinor = false)
+// One chord as the key judge and the capo table read it.
+struct ChordReading {
+    int root = 0;
+    ChordQuality quality = ChordQuality::Major;
+    std::string_view suffix;
+    int bass = -1;
+    bool english = false;
+};
+
+// A token the line reader already took for a chord: its parts, without checking the suffix again.
+std::optional<ChordReading> readTrustedChord(std::string_view text, bool lowerMinor)
 {
-    std::string reading(text);
-    if (lowerMinor && !reading.empty())
-        reading[0] = static_cast<char>(reading[0] - 'a' + 'A');
-    const std::optional<ChordToken> chord = parseChordToken(reading);
-    if (!chord)
+    NoteReading reading;
+    reading.lowerEnglish = lowerMinor;
+    const std::optional<NoteName> root = parseNoteName(text, reading);
+    if (!root)
         return std::nullopt;
-    SheetChord sheetChord;
-    sheetChord.root = chord->root.pitch();
-    sheetChord.quality = lowerMinor ? ChordQuality::Minor : chordQuality(chord->suffix);
-    sheetChord.english = chord->root.naming == NoteNaming::English;
-    sheetChord.text = std::string(text);
-    sheetChord.suffix = lowerMinor ? std::string("m") : std::string(chord->suffix);
-    sheetChord.bass = chord->bass ? chord->bass->pitch() : -1;
-    return sheetChord;
+    ChordReading chord;
+    chord.root = root->pitch();
+    chord.english = root->naming == NoteNaming::English;
+    std::string_view rest = text.substr(root->length);
+    if (const std::size_t slash = rest.rfind('/'); slash != std::string_view::npos) {
+        if (const std::optional<NoteName> bass = parseNoteName(rest.substr(slash + 1));
+            bass && bass->length == rest.size() - slash - 1) {
+            chord.bass = bass->pitch();
+            rest = rest.substr(0, slash);
+        }
+    }
+    chord.suffix = lowerMinor ? std::string_view("m") : rest;
+    chord.quality = lowerMinor ? ChordQuality::Minor : chordQuality(chord.suffix);
+    return chord;
+}
+
+std::optional<ChordReading> readChord(std::string_view text)
+{
+    const std::optional<ChordToken> token = parseChordToken(text);
+    if (!token)
+        return std::nullopt;
+    ChordReading chord;
+    chord.root = token->root.pitch();
+    chord.english = token->root.naming == NoteNaming::English;
+    chord.suffix = token->suffix;
+    chord.quality = chordQuality(token->suffix);
+    chord.bass = token->bass ? token->bass->pitch() : -1;
+    return chord;
 }
 
 // "(D)Der (A)Mond": chords in round or square brackets inside a line of lyrics.
-void addBracketedChords(std::string_view line, std::vector<SheetChord> &chords)
+template <typename Visit> void visitBracketedChords(std::string_view line, Visit &visit)
 {
-    for (std::size_t at = line.find_first_of("(["); at != std::string_view::npos;
-         at = line.find_first_of("([", at + 1)) {
-        const char close = line[at] == '(' ? ')' : ']';
-        const std::size_t end = line.find(close, at + 1);
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const char open = line[at];
+        if (open != '(' && open != '[')
+            continue;
+        const std::size_t end = line.find(open == '(' ? ')' : ']', at + 1);
         if (end == std::string_view::npos)
             return;
-        if (std::optional<SheetChord> chord = readChord(trimmed(line.substr(at + 1, end - at - 1))))
-            chords.push_back(std::move(*chord));
+        const std::string_view text = trimmed(line.substr(at + 1, end - at - 1));
+        if (const std::optional<ChordReading> chord = readChord(text))
+            visit(text, *chord);
     }
 }
 
@@ -125,9 +155,9 @@ bool onlyAChord(const ChordToken &chord)
     return chord.root.accidental != 0 || chord.bass || !chord.suffix.empty();
 }
 
-void addChordsAmongWords(std::string_view line, std::vector<SheetChord> &chords)
+template <typename Visit> bool visitChordsAmongWords(std::string_view line, Visit &visit)
 {
-    std::vector<SheetChord> found;
+    std::vector<std::pair<std::string_view, ChordReading>> found;
     bool certain = false;
     std::size_t pos = 0;
     while (pos < line.size()) {
@@ -141,11 +171,117 @@ void addChordsAmongWords(std::string_view line, std::vector<SheetChord> &chords)
         if (!chord || chord->root.nameCase == NameCase::Lower)
             continue;
         certain = certain || onlyAChord(*chord);
-        if (std::optional<SheetChord> sheetChord = readChord(word))
-            found.push_back(std::move(*sheetChord));
+        if (const std::optional<ChordReading> reading = readChord(word))
+            found.emplace_back(word, *reading);
     }
-    if (certain && found.size() >= 2)
-        chords.insert(chords.end(), found.begin(), found.end());
+    if (!certain || found.size() < 2)
+        return false;
+    for (const auto &[word, chord] : found)
+        visit(word, chord);
+    return true;
+}
+
+// Every chord of the sheet in reading order: the chord lines' (a line that could be either
+// counts on a chord position), those inside lyrics and in brackets; for a sheet with none of
+// those, the chords written among the words.
+template <typename Visit> void visitSheetChords(const Lines &sheet, Visit &&visit)
+{
+    std::vector<LineToken> tokens;
+    std::string inlineChords;
+    bool any = false;
+    auto counted = [&](std::string_view text, const ChordReading &chord) {
+        any = true;
+        visit(text, chord);
+    };
+    for (std::size_t i = 0; i < sheet.size(); ++i) {
+        const std::string *line = &sheet[i];
+        LineShape shape = scanLine(*line, tokens);
+        if (shape == LineShape::Text) {
+            visitBracketedChords(*line, counted);
+            continue;
+        }
+        // Chords inside the lyrics ("[Re]Andate per le [Sol]strade") count as over them.
+        if (shape == LineShape::Inline) {
+            inlineChords = splitInlineChords(*line).chords;
+            line = &inlineChords;
+            shape = scanLine(*line, tokens);
+        }
+        if (shape != LineShape::Chord && !(shape == LineShape::Ambiguous && i % 2 == 0))
+            continue;
+        for (const LineToken &token : tokens) {
+            if (token.role != LineToken::Role::Chord)
+                continue;
+            const std::string_view text =
+                std::string_view(*line).substr(token.chordBegin, token.chordEnd - token.chordBegin);
+            if (const std::optional<ChordReading> chord = readTrustedChord(text, token.lowerMinor))
+                counted(text, *chord);
+        }
+    }
+    if (any)
+        return;
+    // A sheet that writes its chords among the words ("A Addio, Lugano bella ... E7 pia").
+    for (const std::string &line : sheet) {
+        if (lineShape(line) == LineShape::Text)
+            visitChordsAmongWords(line, visit);
+    }
+}
+
+// How many times each chord occurs, by root and quality, with the first and the last.
+struct ChordCounts {
+    std::array<std::array<int, 3>, 12> counts{};
+    int total = 0;
+    std::pair<int, ChordQuality> first{}, last{};
+
+    void add(int root, ChordQuality quality)
+    {
+        if (total == 0)
+            first = {root, quality};
+        last = {root, quality};
+        ++counts[std::size_t(root)][std::size_t(quality)];
+        ++total;
+    }
+};
+
+std::optional<MusicalKey> judgeCounts(const ChordCounts &c)
+{
+    if (c.total == 0)
+        return std::nullopt;
+    // The first and the last chord weigh more in a long song, but never outweigh its harmony.
+    const double size = static_cast<double>(c.total);
+    const double firstBonus = 1.5 + std::sqrt(size) * 0.5;
+    const double lastBonus = 2.0 + std::sqrt(size) * 0.8;
+    std::optional<MusicalKey> best;
+    double bestScore = -1.0;
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int tonic = 0; tonic < 12; ++tonic) {
+            const MusicalKey key{tonic, mode == 1};
+            double score = 0.0;
+            for (int root = 0; root < 12; ++root) {
+                for (int q = 0; q < 3; ++q) {
+                    const int n = c.counts[std::size_t(root)][std::size_t(q)];
+                    if (n == 0)
+                        continue;
+                    const auto quality = static_cast<ChordQuality>(q);
+                    double weight = fit(root, quality, key);
+                    if (isTonicChord(root, quality, key))
+                        weight += 1.0;
+                    else if (isDominantChord(root, quality, key))
+                        weight += 0.3;
+                    score += weight * n;
+                }
+            }
+            if (isTonicChord(c.first.first, c.first.second, key))
+                score += firstBonus;
+            if (isTonicChord(c.last.first, c.last.second, key))
+                score += lastBonus;
+            // Ties go to the major key, whose songs are the many.
+            if (score > bestScore + 1e-9) {
+                bestScore = score;
+                best = key;
+            }
+        }
+    }
+    return best;
 }
 
 // How many lines from the top a capo mark is looked for: a title, an author, a key line.
@@ -177,38 +313,16 @@ ChordQuality chordQuality(std::string_view suffix)
 std::vector<SheetChord> sheetChords(const Lines &sheet)
 {
     std::vector<SheetChord> chords;
-    const std::vector<LineKind> kinds = classifyLines(sheet);
-    std::vector<LineToken> tokens;
-    std::string inlineChords;
-    for (std::size_t i = 0; i < sheet.size(); ++i) {
-        if (kinds[i] == LineKind::Text) {
-            addBracketedChords(sheet[i], chords);
-            continue;
-        }
-        if (kinds[i] != LineKind::Chord && kinds[i] != LineKind::Inline)
-            continue;
-        // Chords inside the lyrics ("[Re]Andate per le [Sol]strade") count as over them.
-        if (kinds[i] == LineKind::Inline)
-            inlineChords = splitInlineChords(sheet[i]).chords;
-        const std::string &line = kinds[i] == LineKind::Inline ? inlineChords : sheet[i];
-        scanLine(line, tokens);
-        for (const LineToken &token : tokens) {
-            if (token.role != LineToken::Role::Chord)
-                continue;
-            std::string_view text =
-                std::string_view(line).substr(token.chordBegin, token.chordEnd - token.chordBegin);
-            if (std::optional<SheetChord> chord = readChord(text, token.lowerMinor))
-                chords.push_back(std::move(*chord));
-        }
-    }
-    // A sheet that writes its chords among the words ("A Addio, Lugano bella ... E7 pia"): the
-    // lines where some word can be nothing but a chord.
-    if (chords.empty()) {
-        for (std::size_t i = 0; i < sheet.size(); ++i) {
-            if (kinds[i] == LineKind::Text)
-                addChordsAmongWords(sheet[i], chords);
-        }
-    }
+    visitSheetChords(sheet, [&chords](std::string_view text, const ChordReading &reading) {
+        SheetChord chord;
+        chord.root = reading.root;
+        chord.quality = reading.quality;
+        chord.text = std::string(text);
+        chord.suffix = std::string(reading.suffix);
+        chord.bass = reading.bass;
+        chord.english = reading.english;
+        chords.push_back(std::move(chord));
+    });
     return chords;
 }
 
@@ -222,42 +336,19 @@ NoteNaming sheetNaming(const std::vector<SheetChord> &chords)
 
 std::optional<MusicalKey> judgeKey(const std::vector<SheetChord> &chords)
 {
-    if (chords.empty())
-        return std::nullopt;
-    // The first and the last chord weigh more in a long song, but never outweigh its harmony.
-    const double size = static_cast<double>(chords.size());
-    const double firstBonus = 1.5 + std::sqrt(size) * 0.5;
-    const double lastBonus = 2.0 + std::sqrt(size) * 0.8;
-    std::optional<MusicalKey> best;
-    double bestScore = -1.0;
-    for (int mode = 0; mode < 2; ++mode) {
-        for (int tonic = 0; tonic < 12; ++tonic) {
-            const MusicalKey key{tonic, mode == 1};
-            double score = 0.0;
-            for (const SheetChord &chord : chords) {
-                score += fit(chord, key);
-                if (isTonicChord(chord, key))
-                    score += 1.0;
-                else if (isDominantChord(chord, key))
-                    score += 0.3;
-            }
-            if (isTonicChord(chords.front(), key))
-                score += firstBonus;
-            if (isTonicChord(chords.back(), key))
-                score += lastBonus;
-            // Ties go to the major key, whose songs are the many.
-            if (score > bestScore + 1e-9) {
-                bestScore = score;
-                best = key;
-            }
-        }
-    }
-    return best;
+    ChordCounts counts;
+    for (const SheetChord &chord : chords)
+        counts.add(chord.root, chord.quality);
+    return judgeCounts(counts);
 }
 
 std::optional<MusicalKey> judgeKey(const Lines &sheet)
 {
-    return judgeKey(sheetChords(sheet));
+    ChordCounts counts;
+    visitSheetChords(sheet, [&counts](std::string_view, const ChordReading &chord) {
+        counts.add(chord.root, chord.quality);
+    });
+    return judgeCounts(counts);
 }
 
 bool keyUsesFlats(MusicalKey key)
