@@ -18,17 +18,17 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 constexpr char helpText[] =
-    "Uso: melvora [OPZIONE]\n"
+    "Uso: melvora [OPZIONE] [FILE]\n"
     "Trasporta gli accordi di un canto: righe di accordi sopra righe di testo, in un\n"
-    "carattere a spaziatura fissa.\n"
+    "carattere a spaziatura fissa. Con un FILE si apre con quel canto.\n"
     "\n"
     "  -h, --help     mostra questo aiuto ed esce\n"
     "      --version  mostra la versione ed esce\n"
     "\n"
     "Accetta anche le opzioni comuni dei programmi Qt (-platform, -style...).\n"
     "Il catalogo crd.txt si cerca prima in $XDG_DATA_HOME/melvora/ (di solito\n"
-    "~/.local/share/melvora/), con le cartelle mid/, pdf/ e mp3/ accanto, poi nella\n"
-    "cartella del programma.\n"
+    "~/.local/share/melvora/), con le cartelle mid/, pdf/ e mp3/ accanto, poi accanto\n"
+    "al programma, poi in ../share/melvora/ dalla cartella del programma.\n"
     "Dalla riga di comando: melvora-cli --help. Manuale: man melvora.\n";
 
 // Answered before any window system is contacted, so they work without a display.

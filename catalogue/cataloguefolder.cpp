@@ -18,6 +18,12 @@ bool isAbsolute(const char *path)
     return path && path[0] == '/';
 }
 
+bool holdsCatalogue(const std::string &folder)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(catalogueFilePath(folder), ec);
+}
+
 } // namespace
 
 std::string userCatalogueFolder(const char *xdgDataHome, const char *home)
@@ -36,18 +42,28 @@ std::string userCatalogueFolder(const char *xdgDataHome, const char *home)
 
 std::string catalogueFolder(const std::string &userFolder, const std::string &programFolder)
 {
-    if (userFolder.empty())
-        return programFolder;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(catalogueFilePath(userFolder), ec))
+    if (!userFolder.empty() && holdsCatalogue(userFolder))
         return userFolder;
+    return programFolder;
+}
+
+std::string sampleCatalogueFolder(const std::string &programFolder,
+                                  std::string_view installedFolder)
+{
+    if (holdsCatalogue(programFolder))
+        return programFolder;
+    // Messages and the media launcher name the folder: "/usr/share/melvora/", not "/usr/bin/../".
+    const std::string installed =
+        std::filesystem::path(programFolder + std::string(installedFolder)).lexically_normal();
+    if (holdsCatalogue(installed))
+        return installed;
     return programFolder;
 }
 
 std::string catalogueFolder(const std::string &programFolder)
 {
     return catalogueFolder(userCatalogueFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")),
-                           programFolder);
+                           sampleCatalogueFolder(programFolder, MELVORA_INSTALLED_DATA));
 }
 
 } // namespace melvora

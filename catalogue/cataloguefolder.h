@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace melvora {
 
@@ -13,7 +14,14 @@ std::string userCatalogueFolder(const char *xdgDataHome, const char *home);
 // crd.txt, otherwise programFolder. Folders end with "/".
 std::string catalogueFolder(const std::string &userFolder, const std::string &programFolder);
 
-// catalogueFolder with the user's folder taken from the environment.
+// The sample catalogue's folder for a program in programFolder: programFolder itself when it holds
+// a crd.txt (the build tree), else installedFolder, relative to programFolder, when that holds one,
+// else programFolder. Folders end with "/".
+std::string sampleCatalogueFolder(const std::string &programFolder,
+                                  std::string_view installedFolder);
+
+// catalogueFolder with the user's folder taken from the environment and the sample catalogue
+// looked for beside the program, then where the install put it.
 std::string catalogueFolder(const std::string &programFolder);
 
 } // namespace melvora

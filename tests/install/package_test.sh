@@ -41,12 +41,16 @@ contents)
     dpkg-deb --extract "$package" "$root"
     for f in usr/share/doc/melvora/copyright usr/share/doc/melvora/changelog.Debian.gz \
              usr/share/man/man1/melvora.1.gz usr/share/man/man1/melvora-cli.1.gz \
-             usr/share/applications/melvora.desktop usr/lib/melvora/crd.txt; do
+             usr/share/man/it/man1/melvora.1.gz \
+             usr/share/bash-completion/completions/melvora \
+             usr/share/bash-completion/completions/melvora-cli \
+             usr/share/applications/melvora.desktop usr/share/melvora/crd.txt; do
         [ -f "$root/$f" ] || { echo "missing: $f"; exit 1; }
     done
+    [ ! -e "$root/usr/lib" ] || { echo "usr/lib holds:"; find "$root/usr/lib"; exit 1; }
     for program in melvora melvora-cli; do
-        binary=$(readlink -f "$root/usr/bin/$program")
-        [ "${binary#$root/}" = "usr/lib/melvora/$program" ] || { echo "bad link: $program"; exit 1; }
+        binary="$root/usr/bin/$program"
+        [ -f "$binary" ] && [ ! -L "$binary" ] || { echo "not a program: usr/bin/$program"; exit 1; }
         if readelf -S "$binary" | grep -q '\.debug_\|\.symtab'; then
             echo "not stripped: $program"; exit 1
         fi
