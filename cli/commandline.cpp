@@ -451,13 +451,13 @@ std::string helpText()
     row("down:N", "step selector, \"-\", \"N semitoni\"");
     row("up:N:eng", "step selector, \"+\", \"N semitoni\", \"Notaz. anglosassone\" ticked");
     row("down:N:eng", "step selector, \"-\", \"N semitoni\", \"Notaz. anglosassone\" ticked");
-    row("to-key:KEY", "menu \"Trasporta in...\": to a key (to-key:Fa, to-key:Lam, to-key:Bb),");
-    row("", "spelled as that key is written; to-key:KEY:eng then writes English names");
-    row("capo:N", "menu \"Capotasto...\": the chords as shapes for a capo on fret N (0-9,");
-    row("", "0 removes it), under the mark \"Capotasto al N\xC2\xB0 tasto\"");
-    row("key", "last: the sheet's key instead of the sheet (\"Sol maggiore\"; key:eng");
-    row("", "\"G major\"), the panel's \"Tonalit\xC3\xA0\"");
-    row("capo", "last: the capo table instead of the sheet, best fret first (capo:eng)");
+    row("to-key:KEY", "menu \"Trasporta in...\": to a key, spelled as it is written (to-key:Lam)");
+    row("to-key:KEY:eng", "the same, then every chord in English letters");
+    row("capo:N", "menu \"Capotasto...\": the shapes for a capo on fret N (0 to 9; 0: none)");
+    row("key", "the panel's \"Tonalit\xC3\xA0\": the sheet's key instead of the sheet (last)");
+    row("key:eng", "the same in English: \"G major\"");
+    row("capo", "menu \"Capotasto...\": its list instead of the sheet, best fret first (last)");
+    row("capo:eng", "the same in English");
     row("from-chordpro", "menu \"Apri...\" of a .cho file (first: read ChordPro as a sheet)");
     row("to-chordpro", "menu \"Esporta ChordPro...\" (last: write the sheet as ChordPro)");
     text +=
@@ -471,6 +471,13 @@ std::string helpText()
         "A sheet pasted from elsewhere may have titles, labels or blank lines that put chords on\n"
         "lyric lines; a chord command then warns on standard error. Put 'align' first to lay the\n"
         "sheet out in chord and lyric pairs: melvora-cli align tone-up < canto.txt\n"
+        "\n"
+        "to-key moves every chord from the key the sheet is judged in to the one named, by the\n"
+        "nearer way, and spells it with that key's sharps or flats (Fa, Sib, Mib, Lab, Reb and\n"
+        "their minors take flats); the key keeps the sheet's mode. capo:N rewrites the chords as\n"
+        "the shapes to play with a capo on fret N, under the line \"Capotasto al N\xC2\xB0 "
+        "tasto\"\n"
+        "(a ChordPro {capo}); capo:0 gives the sounding chords back.\n"
         "\n"
         "from-chordpro, before every command, reads the sheet as a ChordPro song (each chord\n"
         "inside its lyric line) and lays it out in chord and lyric pairs; to-chordpro, after\n"

@@ -21,7 +21,7 @@ same() {
 help=$("$cli" --help)
 listed=$(echo "$help" | awk '/^Commands/ {on = 1; next} on && !NF {exit} on {print $1}')
 same commands "$(sorted "${_melvora_cli_commands[@]}")" "$(sorted $(echo "$listed" | grep -v :))"
-same steps "$(sorted "${_melvora_cli_steps[@]}")" \
+same steps "$(sorted "${_melvora_cli_steps[@]}" "${_melvora_cli_frets[@]}")" \
     "$(sorted $(echo "$listed" | grep :N | cut -d: -f1 | sort -u))"
 options=$(echo "$help" | awk '/^Options:/ {on = 1; next} on && !NF {exit} on' |
     grep -o -- '^ *\(-[^ ,]*,\? *\)*' | tr -d ',')
@@ -62,6 +62,9 @@ melvora-cli --input=|canti canto.cho canto.txt
 melvora-cli align up can|canti canto.cho canto.txt
 melvora-cli up:1|1 10 10:eng 1:eng
 melvora-cli down:3:|eng
+melvora-cli capo:|0 1 2 3 4 5 6 7 8 9 eng
+melvora-cli to-key:Si|Si Si:eng Sib Sib:eng
+melvora-cli ke|key
 melvora-cli cat|catalogue
 melvora-cli up cat|
 melvora-cli catalogue t|title titles totals
