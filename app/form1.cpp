@@ -769,6 +769,7 @@ void TForm1::GradButton4Click()
 
 void TForm1::CheckBox1Click()
 {
+    m_placement->clearNotice();
     if (CheckBox1->isChecked()) {
         CheckBox2->setChecked(false);
         clearStepSelector();
@@ -777,6 +778,7 @@ void TForm1::CheckBox1Click()
 
 void TForm1::CheckBox2Click()
 {
+    m_placement->clearNotice();
     if (CheckBox2->isChecked()) {
         CheckBox1->setChecked(false);
         clearStepSelector();
@@ -800,10 +802,18 @@ void TForm1::ComboBox1Change()
     const std::optional<int> count = stepSelectorCount(ComboBox1->currentText().toStdString());
     if (!count)
         return;
-    if (!CheckBox1->isChecked() && !CheckBox2->isChecked())
+    if (!CheckBox1->isChecked() && !CheckBox2->isChecked()) {
+        // A step with no direction would do nothing and say nothing: the eye is on the sheet.
+        m_placement->showNotice(
+            QStringLiteral("Spunta + o - per scegliere se trasportare in su o in giù"));
         return;
+    }
+    const bool typing = ComboBox1->hasFocus();
     runCommand(stepSelectorCommand(CheckBox1->isChecked() ? Direction::Up : Direction::Down, *count,
                                    CheckBox3->isChecked()));
+    // The Enter or Tab typed after a step belongs to the selector, never to the sheet.
+    if (typing)
+        ComboBox1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::RxRichEdit1Change()

@@ -18,12 +18,15 @@ PlacementWarning::PlacementWarning(SheetEditor *sheet, GradButton *field, QObjec
             m_check.linesReplaced(std::size_t(first), std::size_t(removed), std::size_t(added));
         else
             m_check.linesRewritten(rows);
+        m_notice.clear();
         schedule();
     });
 }
 
 QString PlacementWarning::text()
 {
+    if (!m_notice.isEmpty())
+        return m_notice;
     const SheetEditor::Blocks &lines = m_sheet->blocks();
     if (const std::size_t first = m_check.firstMisplaced(lines); first != NoMisplacedLine) {
         QString what;
@@ -61,6 +64,20 @@ void PlacementWarning::update()
         return;
     emit shownChanged(show);
     m_field->setVisible(show);
+}
+
+void PlacementWarning::showNotice(const QString &notice)
+{
+    m_notice = notice;
+    update();
+}
+
+void PlacementWarning::clearNotice()
+{
+    if (m_notice.isEmpty())
+        return;
+    m_notice.clear();
+    update();
 }
 
 void PlacementWarning::schedule()

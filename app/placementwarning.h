@@ -25,6 +25,10 @@ public:
     void update();
     // The same, once per turn of the event loop however many edits came before it.
     void schedule();
+    // A word for what the user just did ("tick + or -"), shown in the field until the sheet
+    // changes or clearNotice; a line out of place is named again after it.
+    void showNotice(const QString &notice);
+    void clearNotice();
 
 signals:
     // The window gives the sheet its room back, or makes room for the field.
@@ -34,6 +38,7 @@ private:
     SheetEditor *m_sheet;
     GradButton *m_field;
     PlacementCheck m_check;
+    QString m_notice;
     bool m_pending = false;
 };
 

@@ -50,6 +50,7 @@ private slots:
     void chordCommandsThroughButtons();
     void selectorRules();
     void selectorTypedLetterByLetter();
+    void selectorKeepsTheKeysTypedInIt();
     void statusFields_data();
     void statusFields();
     void editingCommands_data();
@@ -313,6 +314,40 @@ void Form1Test::selectorTypedLetterByLetter()
     QCOMPARE(form.RxRichEdit1->toPlainText(), eightUp);
     QTest::keyClicks(form.ComboBox1->lineEdit(), u" "_s);
     QCOMPARE(form.RxRichEdit1->toPlainText(), eightUp);
+}
+
+void Form1Test::selectorKeepsTheKeysTypedInIt()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    const QString sheet = u"Do\ntesto del canto\n"_s;
+    setSheet(form, sheet);
+    form.CheckBox1->click();
+    form.ComboBox1->setFocus();
+    QTest::keyClicks(form.ComboBox1->lineEdit(), u"2 toni"_s);
+    const QString fourUp = engineSteps(sheet, Direction::Up, 4);
+    QCOMPARE(form.RxRichEdit1->toPlainText(), fourUp);
+    // The Enter that confirms and the Tab that leaves stay with the selector.
+    QCOMPARE(QApplication::focusWidget(), form.ComboBox1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(form.RxRichEdit1->toPlainText(), fourUp);
+    QVERIFY(QApplication::focusWidget() != form.ComboBox1);
+    // A whole step with no direction ticked says so where the eye is and runs nothing.
+    form.CheckBox1->click();
+    QVERIFY(!form.CheckBox1->isChecked() && !form.CheckBox2->isChecked());
+    form.ComboBox1->setFocus();
+    form.ComboBox1->lineEdit()->clear();
+    QTest::keyClicks(form.ComboBox1->lineEdit(), u"3 semitoni"_s);
+    QCOMPARE(form.RxRichEdit1->toPlainText(), fourUp);
+    QVERIFY(form.placementWarning()->isVisibleTo(&form));
+    QCOMPARE(form.placementWarning()->caption(),
+             u"Spunta + o - per scegliere se trasportare in su o in giù"_s);
+    form.CheckBox2->click();
+    QVERIFY(!form.placementWarning()->isVisibleTo(&form));
 }
 
 void Form1Test::statusFields_data()
