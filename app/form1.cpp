@@ -375,6 +375,10 @@ void TForm1::connectControls()
         ComboBox1Change();
     });
     connect(RxRichEdit1, &SheetEditor::changed, this, &TForm1::RxRichEdit1Change);
+    // The cursor fields follow the caret and the text however they changed: a file opened, a
+    // song pasted or copied from the catalogue, a command.
+    connect(RxRichEdit1, &SheetEditor::caretMoved, this, &TForm1::Button3Click);
+    connect(RxRichEdit1, &SheetEditor::changed, this, &TForm1::Button3Click);
     m_placement = new PlacementWarning(RxRichEdit1, m_placementWarning, this);
     connect(m_placement, &PlacementWarning::shownChanged, this, [this](bool shown) {
         NoBDEResizerPanel1->setDesignGeometry(RxRichEdit1,
@@ -917,8 +921,16 @@ void TForm1::printWithDialog()
 
 void TForm1::Copiadallamemoria1Click()
 {
-    if (withinMemory([this] { RxRichEdit1->assignText(QApplication::clipboard()->text()); }))
-        RxRichEdit1->setCaretPosition(0);
+    const NamedText before = currentName();
+    if (!withinMemory([this] { RxRichEdit1->assignText(QApplication::clipboard()->text()); }))
+        return;
+    RxRichEdit1->setCaretPosition(0);
+    // A pasted song is a new, untitled sheet: Ctrl+S must not write it over the file it replaced.
+    if (before.filePath.isEmpty() && before.chordProPath.isEmpty())
+        return;
+    m_beforePaste = before;
+    m_afterPaste = NamedText{RxRichEdit1->stateStamp(), {}, {}, {}, std::nullopt};
+    takeName(*m_afterPaste);
 }
 
 void TForm1::Pulisci1Click()

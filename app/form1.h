@@ -232,6 +232,19 @@ private:
     FileDialogs m_dialogs;
     melvora::SheetDocument *m_document = nullptr;
     bool m_loading = false;
+    // The text the file holds, as the history names it; none while it holds another.
+    std::optional<std::uint64_t> m_savedStamp;
+    // The sheet's name on either side of a paste that started an untitled sheet (F2), so undo
+    // and redo take the name along with the text.
+    struct NamedText {
+        std::uint64_t stamp = 0;
+        QString filePath, chordProPath;
+        melvora::TextFormat format;
+        std::optional<std::uint64_t> savedStamp;
+    };
+    std::optional<NamedText> m_beforePaste, m_afterPaste;
+    NamedText currentName() const;
+    void takeName(const NamedText &name);
     bool m_session = false;
     bool m_savedGeometry = false;
     bool m_terminating = false;

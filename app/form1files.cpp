@@ -155,8 +155,30 @@ bool TForm1::fileDropEvent(QObject *watched, QEvent *event)
 
 void TForm1::sheetEdited()
 {
-    if (!m_loading)
+    if (m_loading)
+        return;
+    const std::uint64_t stamp = RxRichEdit1->stateStamp();
+    for (const std::optional<NamedText> &named : {m_beforePaste, m_afterPaste}) {
+        if (named && named->stamp == stamp && named->filePath != m_document->filePath())
+            takeName(*named);
+    }
+    if (m_savedStamp == stamp)
+        m_document->backToSaved();
+    else
         m_document->edited();
+}
+
+TForm1::NamedText TForm1::currentName() const
+{
+    return {RxRichEdit1->stateStamp(), m_document->filePath(), m_document->chordProPath(),
+            m_document->format(), m_savedStamp};
+}
+
+void TForm1::takeName(const NamedText &name)
+{
+    m_savedStamp = name.savedStamp;
+    m_document->adopt({{}, name.format, name.filePath, name.chordProPath},
+                      m_savedStamp != RxRichEdit1->stateStamp());
 }
 
 void TForm1::updateTitle()
@@ -199,6 +221,9 @@ void TForm1::loadSheet(SheetDocument::Loaded loaded, bool modified)
     RxRichEdit1->clearUndoRedoStacks();
     m_loading = false;
     RxRichEdit1->setCaretPosition(0);
+    m_savedStamp = modified ? std::nullopt : std::optional(RxRichEdit1->stateStamp());
+    m_beforePaste.reset();
+    m_afterPaste.reset();
     m_document->adopt(loaded, modified);
 }
 
@@ -254,6 +279,9 @@ bool TForm1::saveFile()
     if (!written)
         return false;
     m_document->saved(m_document->filePath(), *written);
+    m_savedStamp = RxRichEdit1->stateStamp();
+    m_beforePaste.reset();
+    m_afterPaste.reset();
     return true;
 }
 
@@ -277,6 +305,9 @@ bool TForm1::saveFileAs()
         return false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_document->saved(absolute, *written);
+    m_savedStamp = RxRichEdit1->stateStamp();
+    m_beforePaste.reset();
+    m_afterPaste.reset();
     m_settings.lastFolder = QFileInfo(absolute).absolutePath();
     addRecentFile(absolute);
     return true;

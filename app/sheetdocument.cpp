@@ -85,6 +85,14 @@ void SheetDocument::edited()
         m_autosaveTimer->start();
 }
 
+void SheetDocument::backToSaved()
+{
+    if (!m_modified)
+        return;
+    m_modified = false;
+    emit stateChanged();
+}
+
 QString SheetDocument::autosavePath() const
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");

@@ -58,6 +58,8 @@ public:
 
     // The user changed the sheet: modified, and the autosave follows a moment later.
     void edited();
+    // Undo or redo brought back the text the file holds.
+    void backToSaved();
 
     // From here on the autosave is kept, when no other window keeps it already; the sheet an
     // earlier run left unsaved comes back once, then only the current sheet is kept.

@@ -208,6 +208,7 @@ void SheetBuffer::reset(Lines blocks)
     m_startsValid = 0;
     recountWidths();
     clearHistory();
+    m_baseStamp = m_nextStamp++;
 }
 
 SheetBuffer::Change SheetBuffer::replace(TextPos from, TextPos to, std::string_view utf8,
@@ -245,6 +246,7 @@ SheetBuffer::Change SheetBuffer::replace(TextPos from, TextPos to, std::string_v
     if (merge) {
         m_blocks[std::size_t(from.line)] = std::move(lines.front());
         m_undo.back().caretAfter = after;
+        m_undo.back().stamp = m_nextStamp++;
     } else {
         Edit edit;
         edit.first = from.line;
@@ -421,6 +423,7 @@ SheetBuffer::Change SheetBuffer::endRewrite()
     edit.caretAfter = clamp(edit.caretBefore);
     change.caret = change.anchor = edit.caretAfter;
     edit.bytes = bytesOf(edit);
+    edit.stamp = m_nextStamp++;
     try {
         // Left whole when this throws, so the lines can still go back.
         m_undo.push_back(std::move(edit));
@@ -526,6 +529,7 @@ bool SheetBuffer::redo(Change &change)
 
 void SheetBuffer::clearHistory()
 {
+    m_baseStamp = stateStamp();
     m_undo.clear();
     m_redo.clear();
     m_historyBytes = 0;
@@ -554,6 +558,7 @@ void SheetBuffer::push(Edit edit)
         m_historyBytes -= e.bytes;
     m_redo.clear();
     edit.bytes = bytesOf(edit);
+    edit.stamp = m_nextStamp++;
     m_historyBytes += edit.bytes;
     m_undo.push_back(std::move(edit));
     trimHistory();
@@ -568,6 +573,7 @@ void SheetBuffer::trimHistory()
     }
     while (m_historyBytes > m_budget && m_undo.size() > 1) {
         m_historyBytes -= m_undo.front().bytes;
+        m_baseStamp = m_undo.front().stamp;
         m_undo.pop_front();
     }
 }

@@ -3,6 +3,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -102,6 +103,9 @@ public:
     void setHistoryBudget(std::size_t bytes);
     std::size_t historyBytes() const { return m_historyBytes; }
     int undoSteps() const { return static_cast<int>(m_undo.size()); }
+    // Names the text as it stands in the history: undoing back to a text gives its stamp back,
+    // and any other change gives a new one. A saved file compares it to tell unsaved changes.
+    std::uint64_t stateStamp() const { return m_undo.empty() ? m_baseStamp : m_undo.back().stamp; }
 
 private:
     // Lines [first, first + count) stand where `lines` stood before; applying it swaps them.
@@ -119,6 +123,7 @@ private:
         TextPos caretBefore, anchorBefore, caretAfter;
         EditKind kind = EditKind::Other;
         std::size_t bytes = 0;
+        std::uint64_t stamp = 0; // of the text this step leads to
     };
 
     Change apply(Edit &edit, bool undoing);
@@ -141,6 +146,8 @@ private:
     std::size_t m_historyBytes = 0; // of both stacks
     std::size_t m_budget = DefaultHistoryBudget;
     bool m_mergeTyping = false;
+    std::uint64_t m_nextStamp = 1;
+    std::uint64_t m_baseStamp = 0; // of the text before the oldest step kept
     // The step of a rewrite under way, and which lines it has kept.
     std::optional<Edit> m_rewrite;
     std::vector<bool> m_rewritten;

@@ -83,6 +83,8 @@ public:
     int lineLengthAt(int position) const;
 
     bool isUndoAvailable() const { return m_buffer.canUndo(); }
+    // The text's place in the history (SheetBuffer::stateStamp).
+    std::uint64_t stateStamp() const { return m_buffer.stateStamp(); }
     bool isRedoAvailable() const { return m_buffer.canRedo(); }
     void clearUndoRedoStacks();
     // The history drops its oldest steps beyond this many bytes.

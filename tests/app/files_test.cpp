@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form1.h"
+#include "widgets/gradbutton.h"
 #include "widgets/messages.h"
 #include "widgets/sheeteditor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
@@ -76,6 +78,8 @@ private slots:
     void openTransposeSaveKeepsTheFile();
     void failedSaveSaysWhyAndKeepsTheSheet();
     void closeAsksOnlyForAnOpenedFile();
+    void unsavedMarkFollowsTheHistory();
+    void pasteStartsAnUntitledSheet();
     void droppedFileOpensDroppedTextIsInserted();
     void chordProOpensAsPairsAndExports();
     void settingsKeptForTheNextStart();
@@ -208,6 +212,57 @@ void FilesTest::closeAsksOnlyForAnOpenedFile()
     answers.choice = TForm1::SaveChoice::Save;
     QVERIFY(form.close());
     QCOMPARE(readAll(file), QByteArray("Re#\nGloria\n"));
+}
+
+void FilesTest::unsavedMarkFollowsTheHistory()
+{
+    const QString file = path(QStringLiteral("canto.txt"));
+    writeAll(file, "Re\nGloria\nLa\nAmen\n");
+    TForm1 form;
+    form.show();
+    QVERIFY(form.openFile(file));
+    // The cursor fields tell the opened sheet, not the one before it.
+    QCOMPARE(form.GradButton5->caption(), QStringLiteral("Riga 1"));
+    QCOMPARE(form.GradButton7->caption(), QStringLiteral("2 caratteri nella riga"));
+    form.GradButton1Click();
+    QVERIFY(form.isSheetModified() && form.isWindowModified());
+    form.Annulla->trigger();
+    QVERIFY(!form.isSheetModified() && !form.isWindowModified());
+    form.Ripristina->trigger();
+    QVERIFY(form.isSheetModified());
+    QVERIFY(form.saveFile());
+    form.Annulla->trigger();
+    QVERIFY(form.isSheetModified());
+    form.Ripristina->trigger();
+    QVERIFY(!form.isSheetModified());
+}
+
+void FilesTest::pasteStartsAnUntitledSheet()
+{
+    Answers answers;
+    const QString file = path(QStringLiteral("canto.txt"));
+    writeAll(file, "Re\nGloria\n");
+    TForm1 form;
+    form.setFileDialogs(answers.dialogs());
+    form.show();
+    QVERIFY(form.openFile(file));
+    QApplication::clipboard()->setText(QStringLiteral("Do\nAlleluia\n"));
+    form.Copiadallamemoria1Click();
+    QCOMPARE(form.filePath(), QString());
+    // Saving asks for a name; refused, the opened file is untouched.
+    answers.saveName.clear();
+    QVERIFY(!form.saveFile());
+    QCOMPARE(readAll(file), QByteArray("Re\nGloria\n"));
+    // One undo brings the old text back with its name, unchanged; redo the pasted one, untitled.
+    form.Annulla->trigger();
+    QCOMPARE(form.filePath(), QFileInfo(file).absoluteFilePath());
+    QVERIFY(!form.isSheetModified());
+    form.Ripristina->trigger();
+    QCOMPARE(form.filePath(), QString());
+    answers.saveName = path(QStringLiteral("nuovo.txt"));
+    QVERIFY(form.saveFile());
+    QCOMPARE(readAll(answers.saveName), QByteArray("Do\nAlleluia\n"));
+    QCOMPARE(readAll(file), QByteArray("Re\nGloria\n"));
 }
 
 void FilesTest::droppedFileOpensDroppedTextIsInserted()

@@ -345,3 +345,34 @@ TEST(SheetBuffer, CancelledRewritePutsEveryLineBack)
     ASSERT_TRUE(buffer.undo(undone));
     EXPECT_EQ(buffer.text(), "Do Re\nla\nDo\nmi\nSol\n");
 }
+
+TEST(SheetBuffer, StateStampFollowsTheHistory)
+{
+    SheetBuffer buffer = bufferOf("Do\nla");
+    const auto saved = buffer.stateStamp();
+    typeAt(buffer, 1, "a");
+    const auto typed = buffer.stateStamp();
+    EXPECT_NE(typed, saved);
+    // More typing joins the step but is another text.
+    typeAt(buffer, 1, "b");
+    EXPECT_NE(buffer.stateStamp(), typed);
+    SheetBuffer::Change change;
+    buffer.undo(change);
+    EXPECT_EQ(buffer.stateStamp(), saved);
+    buffer.redo(change);
+    EXPECT_NE(buffer.stateStamp(), saved);
+    buffer.undo(change);
+    // A history cleared keeps the text's stamp; a new text gets its own.
+    buffer.clearHistory();
+    EXPECT_EQ(buffer.stateStamp(), saved);
+    buffer.reset(SheetBuffer::blocksOf("Do\nla"));
+    EXPECT_NE(buffer.stateStamp(), saved);
+    // Steps dropped for the budget leave the oldest text kept with its own stamp.
+    SheetBuffer small = bufferOf("Do");
+    small.setHistoryBudget(1);
+    small.assign(SheetBuffer::blocksOf("Re\nmi"), {}, {});
+    const auto first = small.stateStamp();
+    small.assign(SheetBuffer::blocksOf("Fa\nsol\nla"), {}, {});
+    small.undo(change);
+    EXPECT_EQ(small.stateStamp(), first);
+}
