@@ -792,6 +792,7 @@ void TForm1::CheckBox2Click()
 void TForm1::CheckBox3Click()
 {
     clearStepSelector();
+    m_placement->setEnglishTick(CheckBox3->isChecked());
 }
 
 void TForm1::clearStepSelector()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's sheet files: open, save, ChordPro, recent files, settings and autosave.
 #include "app/form1.h"
+#include "app/placementwarning.h"
 
 #include "files/chordpro.h"
 #include "widgets/messages.h"
@@ -370,6 +371,7 @@ void TForm1::startSession()
         RxRichEdit1->setPointSize(int(std::lround(*m_settings.designPointSize * scale)));
     }
     CheckBox3->setChecked(m_settings.englishSteps);
+    m_placement->setEnglishTick(CheckBox3->isChecked());
     rebuildRecentMenu();
 
     m_document->startAutosave();

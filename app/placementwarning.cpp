@@ -2,6 +2,7 @@
 #include "app/placementwarning.h"
 
 #include "transpose/chordline.h"
+#include "transpose/key.h"
 #include "widgets/gradbutton.h"
 #include "widgets/sheeteditor.h"
 
@@ -50,6 +51,11 @@ QString PlacementWarning::text()
             .arg(bad + 1)
             .arg(QString::fromUtf8(token.data(), qsizetype(token.size())));
     }
+    if (m_englishTick) {
+        const std::vector<SheetChord> chords = sheetChords(lines);
+        if (!chords.empty() && sheetNaming(chords) == NoteNaming::Italian)
+            return QStringLiteral("Accordi in italiano: togli la spunta a «Notaz. anglosassone»");
+    }
     return {};
 }
 
@@ -77,6 +83,14 @@ void PlacementWarning::clearNotice()
     if (m_notice.isEmpty())
         return;
     m_notice.clear();
+    update();
+}
+
+void PlacementWarning::setEnglishTick(bool ticked)
+{
+    if (m_englishTick == ticked)
+        return;
+    m_englishTick = ticked;
     update();
 }
 

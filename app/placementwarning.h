@@ -29,6 +29,9 @@ public:
     // changes or clearNotice; a line out of place is named again after it.
     void showNotice(const QString &notice);
     void clearNotice();
+    // The step selector's "Notaz. anglosassone": ticked over Italian chords it would write them
+    // in English letters, which the field says before a step runs.
+    void setEnglishTick(bool ticked);
 
 signals:
     // The window gives the sheet its room back, or makes room for the field.
@@ -39,6 +42,7 @@ private:
     GradButton *m_field;
     PlacementCheck m_check;
     QString m_notice;
+    bool m_englishTick = false;
     bool m_pending = false;
 };
 

@@ -348,6 +348,15 @@ void Form1Test::selectorKeepsTheKeysTypedInIt()
              u"Spunta + o - per scegliere se trasportare in su o in giù"_s);
     form.CheckBox2->click();
     QVERIFY(!form.placementWarning()->isVisibleTo(&form));
+    // The English tick over Italian chords would write them in English: said before a step.
+    form.CheckBox3->click();
+    QCOMPARE(form.placementWarning()->caption(),
+             u"Accordi in italiano: togli la spunta a «Notaz. anglosassone»"_s);
+    setSheet(form, u"C   G   Am\nwords\n"_s);
+    QTRY_VERIFY(!form.placementWarning()->isVisibleTo(&form));
+    form.CheckBox3->click();
+    setSheet(form, u"Do   Sol\nparole\n"_s);
+    QTRY_VERIFY(!form.placementWarning()->isVisibleTo(&form));
 }
 
 void Form1Test::statusFields_data()
