@@ -242,10 +242,9 @@ Lines chordProToSheet(const Lines &chordPro)
             textOnly.push_back(d.name != "key");
             continue;
         }
-        if (!verbatim && trimmed(line).starts_with('#'))
-            continue;
         plain.push_back(line);
-        textOnly.push_back(verbatim);
+        // A remark is the editor's note: kept as written, never read for chords.
+        textOnly.push_back(verbatim || trimmed(line).starts_with('#'));
     }
 
     const std::vector<LineKind> kinds = classifyLines(plain);

@@ -13,10 +13,11 @@ bool isChordProName(std::string_view fileName);
 
 // A ChordPro song as chord lines over lyric lines, each line of the song one pair of the sheet:
 // "[Re]Andate per le [Sol]strade" becomes the chord line over the lyric line, a line without
-// chords gets an empty chord line, a blank line an empty pair; {title}, {subtitle}, {comment} and
-// the like become their text, {start_of_chorus} "Rit.:" (or its label), {key: Sol} the chord line
-// "Tonalità: Sol", {capo: 3} the pair of the capo mark ("Capotasto al 3° tasto"); formatting directives and # remarks go. Lines inside a tab or grid section stay
-// as they are.
+// chords gets an empty chord line, a blank line an empty pair; {title} becomes its text, {key: Sol}
+// the chord line "Tonalità: Sol", {capo: 3} the pair of the capo mark ("Capotasto al 3° tasto");
+// every other directive ({subtitle}, {comment}, chorus and verse markers, unknown ones) and every
+// # remark stays a line of its own as written, so an export gives it back. Lines inside a tab or
+// grid section stay as they are.
 Lines chordProToSheet(const Lines &chordPro);
 
 // The sheet as ChordPro: each chord line's chords go into the lyric line under it, each before

@@ -158,8 +158,8 @@ TEST_P(ChordProExport, WritesChordsIntoTheLyric)
 INSTANTIATE_TEST_SUITE_P(Files, ChordProExport, testing::ValuesIn(exportCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The title and the key become the sheet's; every other directive stays as written, so an export
-// gives it back the same.
+// The title and the key become the sheet's; every other directive and remark stays as written, so
+// an export gives it back the same.
 TEST(ChordPro, DirectivesStayAsWritten)
 {
     const Lines song{
@@ -175,15 +175,31 @@ TEST(ChordPro, DirectivesStayAsWritten)
         "{end_of_tab}",
     };
     const Lines sheet = chordProToSheet(song);
-    EXPECT_EQ(sheet,
-              (Lines{"", "Santa Lucia", "Tonalità: Do", "", "", "{new_page}", "",
-                     "{start_of_chorus}", "", "{c: Rit. finale}", "", "{artist: Teodoro Cottrau}",
-                     "", "{start_of_tab}", "", "# tab lines stay", "", "{end_of_tab}"}));
+    EXPECT_EQ(sheet, (Lines{"",
+                            "Santa Lucia",
+                            "Tonalità: Do",
+                            "",
+                            "",
+                            "{new_page}",
+                            "",
+                            "# a remark for the editor",
+                            "",
+                            "{start_of_chorus}",
+                            "",
+                            "{c: Rit. finale}",
+                            "",
+                            "{artist: Teodoro Cottrau}",
+                            "",
+                            "{start_of_tab}",
+                            "",
+                            "# tab lines stay",
+                            "",
+                            "{end_of_tab}"}));
     const Lines back = sheetToChordPro(sheet);
     // A title with a line right under it is written as a line.
-    EXPECT_EQ(back, (Lines{"Santa Lucia", "{key: Do}", "{new_page}", "{start_of_chorus}",
-                           "{c: Rit. finale}", "{artist: Teodoro Cottrau}", "{start_of_tab}",
-                           "# tab lines stay", "{end_of_tab}"}));
+    EXPECT_EQ(back, (Lines{"Santa Lucia", "{key: Do}", "{new_page}", "# a remark for the editor",
+                           "{start_of_chorus}", "{c: Rit. finale}", "{artist: Teodoro Cottrau}",
+                           "{start_of_tab}", "# tab lines stay", "{end_of_tab}"}));
 }
 
 TEST(ChordPro, CapoComesBackAsTheMarkInTheSongsEncoding)
