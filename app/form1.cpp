@@ -41,6 +41,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QToolBar>
 #include <QTranslator>
 #include <QWindow>
 
@@ -888,12 +889,24 @@ void TForm1::Ricavailtesto1Click()
     QApplication::clipboard()->setText(RxRichEdit3->selectedText());
 }
 
+double TForm1::sheetZoom() const
+{
+    return std::min(NoBDEResizerPanel1->scaleX(), NoBDEResizerPanel1->scaleY());
+}
+
 void TForm1::printSheetEditor(const SheetEditor *editor, bool keepPairs)
 {
-    if (const Result<void> printed =
-            printOnDefaultPrinter(*editor, QStringLiteral("Stampa del testo"), keepPairs);
-        !printed)
+    // Only the sheet grows with the window; paper gets its own size.
+    const double zoom = editor == RxRichEdit1 ? sheetZoom() : 1.0;
+    PrintLayout layout;
+    if (const Result<void> printed = printOnDefaultPrinter(
+            *editor, QStringLiteral("Stampa del testo"), keepPairs, zoom, &layout);
+        !printed) {
         showMessage(this, QString::fromStdString(printed.error().message));
+        return;
+    }
+    if (const QString cut = cutLineNotice(layout); !cut.isEmpty())
+        m_placement->showNotice(cut);
 }
 
 void TForm1::Stampa1Click()
@@ -914,10 +927,36 @@ void TForm1::printWithDialog()
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     QPrintPreviewDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Stampa del testo"));
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) {
-        printLines(*target, RxRichEdit1->lines(), printFont(*RxRichEdit1), true);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this, &dialog](QPrinter *target) {
+        PrintLayout layout;
+        printLines(*target, RxRichEdit1->lines(), printFont(*RxRichEdit1, sheetZoom()), true,
+                   &layout);
+        const QString cut = cutLineNotice(layout);
+        dialog.setWindowTitle(cut.isEmpty() ? QStringLiteral("Stampa del testo")
+                                            : QStringLiteral("Stampa del testo: ") + cut);
+        if (!cut.isEmpty())
+            m_placement->showNotice(cut);
     });
+    putPrintFirst(dialog);
     dialog.exec();
+}
+
+void TForm1::putPrintFirst(QPrintPreviewDialog &dialog)
+{
+    // On a small screen the toolbar's last buttons go behind its "»": printing must not.
+    auto *toolbar = dialog.findChild<QToolBar *>();
+    if (!toolbar)
+        return;
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    const QList<QAction *> actions = toolbar->actions();
+    for (QAction *action : actions) {
+        if (action->text() == print && action != actions.front()) {
+            toolbar->removeAction(action);
+            toolbar->insertAction(actions.front(), action);
+            toolbar->insertSeparator(actions.front());
+            return;
+        }
+    }
 }
 
 void TForm1::Copiadallamemoria1Click()

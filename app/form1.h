@@ -22,6 +22,7 @@ class QFrame;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class QPrintPreviewDialog;
 class QPushButton;
 class QTimer;
 class TAgreementsIta2;
@@ -200,6 +201,9 @@ private:
     void clearStepSelector();
     void gatherLyrics();
     void printSheetEditor(const melvora::SheetEditor *editor, bool keepPairs);
+    // How much the window enlarges the sheet over its design size.
+    double sheetZoom() const;
+    static void putPrintFirst(QPrintPreviewDialog &dialog);
     // False, with the sheet as it was and a message box, when the command ran out of memory.
     bool withinMemory(const std::function<void()> &command);
     // The sheet's undo or redo for a key that a child field would take for its own history.

@@ -77,6 +77,14 @@ PrintLayout layOut(QPrinter &printer, const QStringList &lines, const QFont &fon
     }
 
     const QFontMetricsF metrics(sizedFont(font, layout.points), &printer);
+    if (widest > area.width() && layout.points == MinPrintPoints) {
+        for (int i = 0; i < int(lines.size()); ++i) {
+            if (metrics.horizontalAdvance(lines[i]) > area.width()) {
+                layout.firstCutLine = i;
+                break;
+            }
+        }
+    }
     const int perPage =
         std::max(1, static_cast<int>(area.height() / std::max(1.0, metrics.lineSpacing())));
     const int count = int(lines.size());
@@ -100,10 +108,13 @@ PrintLayout layOutForPrinting(QPrinter &printer, const QStringList &lines, const
     return layOut(printer, expandedLines(lines), font, keepPairs);
 }
 
-bool printLines(QPrinter &printer, const QStringList &lines, const QFont &font, bool keepPairs)
+bool printLines(QPrinter &printer, const QStringList &lines, const QFont &font, bool keepPairs,
+                PrintLayout *laidOut)
 {
     const QStringList expanded = expandedLines(lines);
     const PrintLayout layout = layOut(printer, expanded, font, keepPairs);
+    if (laidOut)
+        *laidOut = layout;
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -128,13 +139,23 @@ bool printLines(QPrinter &printer, const QStringList &lines, const QFont &font, 
     return painter.end();
 }
 
-QFont printFont(const SheetEditor &editor)
+QFont printFont(const SheetEditor &editor, double zoom)
 {
     // A font sized in pixels would be laid out in the printer's dots and come out minute.
     QFont font = editor.font();
     if (font.pixelSize() > 0)
         font.setPointSizeF(font.pixelSize() * 72.0 / editor.logicalDpiY());
+    if (zoom > 0 && font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() / zoom);
     return font;
+}
+
+QString cutLineNotice(const PrintLayout &layout)
+{
+    if (layout.firstCutLine < 0)
+        return {};
+    return QStringLiteral("La riga %1 è più larga della pagina: stampata tagliata al margine")
+        .arg(layout.firstCutLine + 1);
 }
 
 QPrinterInfo directPrinter()
@@ -146,7 +167,8 @@ QPrinterInfo directPrinter()
     return printers.isEmpty() ? QPrinterInfo() : printers.first();
 }
 
-Result<void> printOnDefaultPrinter(const SheetEditor &editor, const QString &title, bool keepPairs)
+Result<void> printOnDefaultPrinter(const SheetEditor &editor, const QString &title, bool keepPairs,
+                                   double zoom, PrintLayout *laidOut)
 {
     const QPrinterInfo info = directPrinter();
     if (info.isNull())
@@ -154,7 +176,7 @@ Result<void> printOnDefaultPrinter(const SheetEditor &editor, const QString &tit
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(title);
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    if (!printLines(printer, editor.lines(), printFont(editor), keepPairs) ||
+    if (!printLines(printer, editor.lines(), printFont(editor, zoom), keepPairs, laidOut) ||
         printer.printerState() == QPrinter::Error)
         return Error{ErrorKind::Other, "Stampa non riuscita.", info.printerName().toStdString()};
     return {};

@@ -5,6 +5,7 @@
 #include "chords/ui/agreementsita2.h"
 #include "transpose/sheetcommands.h"
 #include "widgets/gradbutton.h"
+#include "widgets/printing.h"
 #include "widgets/resizerpanel.h"
 #include "widgets/sheeteditor.h"
 
@@ -51,6 +52,7 @@ private slots:
     void selectorRules();
     void selectorTypedLetterByLetter();
     void selectorKeepsTheKeysTypedInIt();
+    void printedSizeIgnoresTheWindowsSize();
     void statusFields_data();
     void statusFields();
     void editingCommands_data();
@@ -357,6 +359,25 @@ void Form1Test::selectorKeepsTheKeysTypedInIt()
     form.CheckBox3->click();
     setSheet(form, u"Do   Sol\nparole\n"_s);
     QTRY_VERIFY(!form.placementWarning()->isVisibleTo(&form));
+}
+
+void Form1Test::printedSizeIgnoresTheWindowsSize()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto printedPoints = [&form] {
+        QCoreApplication::processEvents();
+        const double zoom =
+            std::min(form.NoBDEResizerPanel1->scaleX(), form.NoBDEResizerPanel1->scaleY());
+        return printFont(*form.RxRichEdit1, zoom).pointSizeF();
+    };
+    form.resize(form.NoBDEResizerPanel1->scaledDesignSize());
+    const double restored = printedPoints();
+    const double restoredScreen = QFontInfo(form.RxRichEdit1->font()).pointSizeF();
+    form.resize(form.NoBDEResizerPanel1->scaledDesignSize() * 2);
+    QVERIFY(QFontInfo(form.RxRichEdit1->font()).pointSizeF() > restoredScreen * 1.5);
+    QVERIFY(std::abs(printedPoints() - restored) < restored * 0.15);
 }
 
 void Form1Test::statusFields_data()

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/fixedfont.h"
 #include "tests/printing/printedtext.h"
+#include "widgets/fixedfont.h"
 #include "widgets/printing.h"
 
 #include <QPrinter>
@@ -114,6 +114,10 @@ void PrintLayoutTest::tooLongEvenAtTheSmallestSizeIsCut()
     QVERIFY(printLines(printer, sheet, sheetFont(12), true));
     const PrintLayout layout = layOutForPrinting(printer, sheet, sheetFont(12), true);
     QCOMPARE(layout.points, MinPrintPoints);
+    // Said, not silently dropped: the window shows it under the sheet and in the preview.
+    QCOMPARE(layout.firstCutLine, 0);
+    QCOMPARE(cutLineNotice(layout),
+             u"La riga 1 è più larga della pagina: stampata tagliata al margine"_s);
 
     const QList<ColumnLine> printed = printedColumns(readPrintedWords(file));
     QCOMPARE(printed.size(), 2);
