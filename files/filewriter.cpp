@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,28 @@ extern "C" void removeTempAndDie(int signal)
     ::raise(signal);
 }
 
+// Every signal waits while alive, and arrives once it ends.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        const int error = errno;
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &m_mask);
+        errno = error;
+    }
+    ~SignalsHeld()
+    {
+        const int error = errno;
+        sigprocmask(SIG_SETMASK, &m_mask, nullptr);
+        errno = error;
+    }
+
+private:
+    sigset_t m_mask;
+};
+
 // While alive, a signal that would end the program first removes the temporary file it made. A
 // signal the program ignores or handles itself (the window saves its sheet on SIGTERM) keeps its
 // handling: the write then finishes and leaves no temporary file anyway.
@@ -112,27 +135,6 @@ public:
     }
 
 private:
-    class SignalsHeld {
-    public:
-        SignalsHeld()
-        {
-            const int error = errno;
-            sigset_t all;
-            sigfillset(&all);
-            sigprocmask(SIG_BLOCK, &all, &m_mask);
-            errno = error;
-        }
-        ~SignalsHeld()
-        {
-            const int error = errno;
-            sigprocmask(SIG_SETMASK, &m_mask, nullptr);
-            errno = error;
-        }
-
-    private:
-        sigset_t m_mask;
-    };
-
     struct sigaction m_old[std::size(cleanupSignals)];
 };
 
@@ -158,12 +160,20 @@ std::string hiddenTempName(const fs::path &folder, const std::string &name)
 }
 
 // Into the file itself: its other names, owner and group stay. The space is claimed first where
-// the file system can, so a full disk is found before the old text is touched.
+// the file system can, so a full disk is found before the old text is touched. Another writer
+// through this function waits for the lock, and a signal waits for the copy to end: the file
+// holds the old text or the new one, never a part or a mix.
 Result<void> writeInPlace(const std::string &place, const fs::path &target, std::string_view bytes)
 {
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return fileError(ErrorKind::System, place, errno);
+    if (::flock(fd, LOCK_EX) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fileError(ErrorKind::System, place, error);
+    }
+    const SignalsHeld held;
     const off_t size = off_t(bytes.size());
     int error = 0;
     if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace melvora;
@@ -191,6 +197,51 @@ TEST(WriteFileSafely, KeepsHardLinksAndMode)
     EXPECT_EQ(fs::hard_link_count(path), 2u);
     EXPECT_EQ(modeOf(path), 0604u);
     EXPECT_EQ(folder.entries(), 2u);
+}
+
+// Written in place, a second writer waits for the first, and a signal for the copy to end: the
+// file holds one whole text, never a mix or a part.
+TEST(WriteFileSafely, InPlaceWritesWaitForEachOtherAndForSignals)
+{
+    TempFolder folder;
+    const std::string path = folder.file("canto.txt"), other = folder.file("copia.txt");
+    writeBytes(path, "old\n");
+    fs::create_hard_link(path, other);
+    const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        EXPECT_TRUE(writeFileSafely(path, "Sol\n"));
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(readBytes(other), "old\n");
+    ::flock(held, LOCK_UN);
+    writer.join();
+    ::close(held);
+    EXPECT_EQ(readBytes(other), "Sol\n");
+
+    // A SIGINT raised while the text is copied in arrives after it: the child dies by it with the
+    // whole new text written.
+    const std::string big(8 << 20, 'x');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGINT, SIG_DFL);
+        std::thread interrupt([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ::kill(::getpid(), SIGINT);
+        });
+        interrupt.detach();
+        (void)writeFileSafely(path, big);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string after = readBytes(other);
+    EXPECT_TRUE(after == "Sol\n" || after == big) << after.size() << " bytes";
 }
 
 TEST(WriteFileSafely, NewFileTakesTheUmask)
