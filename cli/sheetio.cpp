@@ -54,6 +54,8 @@ Result<void> readBatches(InputFile &in, const LineBatchReader &take, TextFormat 
     LineSplitter splitter;
     LineEndCounter ends;
     Lines batch;
+    std::size_t linesOut = 0;
+    bool tooLong = false;
     std::string head, tail;
     bool started = false, endKnown = false, stopped = false;
     // The line end is told by the breaks before the first lines go out, so a writer of the same
@@ -81,6 +83,12 @@ Result<void> readBatches(InputFile &in, const LineBatchReader &take, TextFormat 
         tail.append(block.substr(block.size() - std::min<std::size_t>(block.size(), 3)));
         tail.erase(0, tail.size() - std::min<std::size_t>(tail.size(), 3));
         splitter.feed(block, batch);
+        linesOut += batch.size();
+        // A sheet's line is a line of a song: one without end (/dev/zero) would take all memory.
+        if (splitter.pendingSize() > MaxSheetLineBytes) {
+            tooLong = true;
+            return false;
+        }
         stopped = !handOver();
         return !stopped;
     };
@@ -99,6 +107,11 @@ Result<void> readBatches(InputFile &in, const LineBatchReader &take, TextFormat 
     });
     if (!read)
         return read;
+    if (tooLong)
+        return Error{ErrorKind::Malformed,
+                     "line " + std::to_string(linesOut + 1) + " is longer than " +
+                         std::to_string(MaxSheetLineBytes >> 20) + " MB",
+                     in.place()};
     if (!started && !utf16)
         start();
     // Its every other byte NUL, it would pass unchanged, every chord missed.
@@ -242,8 +255,9 @@ std::string describe(std::string_view failed, const Error &error)
         return text + " is not a text file";
     case ErrorKind::TooLarge:
         return text + " is too large for a song sheet";
-    case ErrorKind::System:
     case ErrorKind::Malformed:
+        return text + ": " + error.message;
+    case ErrorKind::System:
     case ErrorKind::Other:
         break;
     }

@@ -11,6 +11,9 @@
 
 namespace melvora {
 
+// The longest line a sheet read in blocks may have.
+inline constexpr std::size_t MaxSheetLineBytes = std::size_t(32) << 20;
+
 // The lines of path, counted as splitLines counts them; an empty path reads standard input. A
 // sheet is written back as it was read: format, when given, gets its byte-order mark (which is
 // no part of the first line), the line end most used in its first block and whether it ended

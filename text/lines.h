@@ -35,6 +35,8 @@ public:
     void feed(std::string_view piece, Lines &out);
     // Appends the last line, when the text did not end with a break.
     void finish(Lines &out);
+    // Bytes of the line still waiting for its end.
+    std::size_t pendingSize() const { return m_pending.size(); }
 
 private:
     std::string m_pending;

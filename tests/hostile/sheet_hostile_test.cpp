@@ -419,10 +419,11 @@ TEST(HostileCli, InputLargerThanMemory)
         const rlimit limit{128 * MiB, 128 * MiB};
         ::setrlimit(RLIMIT_AS, &limit);
     };
+    // The line stops at its limit, long before memory runs out.
     const CliRun r = runCli(folder.path(), {"-i", input, "up"}, "", limited);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "melvora-cli: not enough memory for this input\n");
+    EXPECT_EQ(r.err, "melvora-cli: cannot read '" + input + "': line 2 is longer than 32 MB\n");
 }
 
 // Replacing the output by rename would leave its other names with the old text: it is written
