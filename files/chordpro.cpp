@@ -5,6 +5,7 @@
 #include "transpose/align.h"
 #include "transpose/chordline.h"
 #include "transpose/chordtoken.h"
+#include "transpose/tabs.h"
 
 #include <algorithm>
 #include <array>
@@ -252,19 +253,32 @@ Lines chordProToSheet(const Lines &chordPro)
             break;
         case LineKind::Inline: {
             InlineSplit split = splitInlineChords(plain[i]);
-            sheet.push_back(withoutTrailingBlanks(std::move(split.chords)));
+            // Annotations alone ("[*Rit.]") read as a label, not as a chord line: a pair of
+            // their own, as "Allinea" lays them out.
+            if (const LineShape shape = lineShape(split.chords);
+                shape == LineShape::Text || shape == LineShape::Inline) {
+                sheet.emplace_back();
+                sheet.push_back(withoutTrailingBlanks(std::move(split.chords)));
+                sheet.emplace_back();
+            } else {
+                sheet.push_back(withoutTrailingBlanks(std::move(split.chords)));
+            }
             // Blanks that only kept a chord's column past the lyric's end mean nothing.
             sheet.push_back(withoutTrailingBlanks(std::move(split.lyrics)));
             break;
         }
-        case LineKind::Chord:
-            // A chord line written over its lyrics, as a .crd file may be.
-            sheet.push_back(withoutTrailingBlanks(plain[i]));
+        case LineKind::Chord: {
+            // A chord line written over its lyrics, as a .crd file may be. Its tabs and the
+            // lyric's trailing blanks would not survive the chords being written into the lyric.
+            std::string chords = plain[i];
+            expandTabs(chords);
+            sheet.push_back(withoutTrailingBlanks(std::move(chords)));
             if (i + 1 < plain.size() && !textOnly[i + 1] && kinds[i + 1] == LineKind::Text)
-                sheet.push_back(plain[++i]);
+                sheet.push_back(withoutTrailingBlanks(plain[++i]));
             else
                 sheet.emplace_back();
             break;
+        }
         case LineKind::Text:
             sheet.emplace_back();
             sheet.push_back(plain[i]);
@@ -281,8 +295,8 @@ Lines sheetToChordPro(const Lines &sheet)
     std::size_t i = 0;
     // A title stands alone at the top: nothing over it, nothing right under it.
     if (sheet.size() >= 2 && isBlank(sheet[0]) && !isBlank(sheet[1]) &&
-        !trimmed(sheet[1]).starts_with('{') && trimmed(sheet[1]) == sheet[1] && lineKindAt(sheet, 1) == LineKind::Text &&
-        (sheet.size() == 2 || isBlank(sheet[2]))) {
+        !trimmed(sheet[1]).starts_with('{') && trimmed(sheet[1]) == sheet[1] &&
+        lineKindAt(sheet, 1) == LineKind::Text && (sheet.size() == 2 || isBlank(sheet[2]))) {
         out.push_back("{title: " + std::string(trimmed(sheet[1])) + "}");
         i = 2;
     }

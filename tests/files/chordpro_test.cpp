@@ -108,6 +108,18 @@ TEST(ChordPro, ExportedSongReadsBackToTheSamePairs)
     }
 }
 
+TEST(ChordPro, LyricUnderAChordLineReadsBackTheSame)
+{
+    for (const auto &[song, expected] : std::initializer_list<std::pair<Lines, Lines>>{
+             {{"C\t  F", "O holy night "}, {"C         F", "O holy night"}},
+             {{"[*Rit.]Alleluia"}, {"", "Rit.", "", "Alleluia"}},
+         }) {
+        const Lines sheet = chordProToSheet(song);
+        EXPECT_EQ(sheet, expected);
+        EXPECT_EQ(chordProToSheet(sheetToChordPro(sheet)), sheet);
+    }
+}
+
 struct ExportCase {
     const char *name;
     Lines sheet;
