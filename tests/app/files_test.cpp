@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -80,6 +82,7 @@ private slots:
     void chordProOpensAsPairsAndExports();
     void settingsKeptForTheNextStart();
     void unsavedSheetOfferedBackAfterACrash();
+    void damagedAutosaveNamedInAMessage();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -339,6 +342,22 @@ void FilesTest::unsavedSheetOfferedBackAfterACrash()
     form.startSession();
     // A refused sheet is not offered again.
     QCOMPARE(answers.yesNoQuestions, 2);
+}
+
+void FilesTest::damagedAutosaveNamedInAMessage()
+{
+    const QString autosave = path(QStringLiteral("state/melvora/foglio-non-salvato.txt"));
+    QVERIFY(QDir().mkpath(QFileInfo(autosave).absolutePath()));
+    writeAll(autosave, "melvora-autosave 1\nfile=\n\nLa\nNon perdermi");
+    Answers answers;
+    TForm1 form;
+    form.setFileDialogs(answers.dialogs());
+    form.startSession();
+    QCOMPARE(answers.yesNoQuestions, 0);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.front().contains(QStringLiteral("danneggiato")) &&
+                 m_messages.front().contains(autosave + QStringLiteral(".danneggiato»")),
+             qPrintable(m_messages.front()));
 }
 
 int main(int argc, char **argv)
