@@ -22,19 +22,6 @@ bool isAnnotation(std::string_view inside)
     return inside.size() > 1 && inside.front() == '*';
 }
 
-bool isChordInBrackets(std::string_view inside)
-{
-    inside = trimmed(inside);
-    if (isAnnotation(inside) || parseChordToken(inside))
-        return true;
-    std::string folded;
-    for (char c : inside) {
-        if (c != '.')
-            folded += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    }
-    return folded == "NC";
-}
-
 // A web page copied with an empty line after every line: lines almost never touch.
 bool isDoubleSpaced(const std::vector<LineKind> &kinds)
 {

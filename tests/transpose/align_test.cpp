@@ -96,6 +96,7 @@ const AlignCase alignCases[] = {
      {"[Re]Andate per le [Sol]strade", "[*Rit.]Alleluia"},
      {"Re            Sol", "Andate per le strade", "", "Rit.", "", "Alleluia"}},
     {"no_chord_alone_becomes_a_label", {"[N.C.]Amen"}, {"", "N.C.", "", "Amen"}},
+    {"brackets_lifted_as_the_judge_reads_them", {"[NC(]Amen"}, {"", "NC(", "", "Amen"}},
     {"annotation_over_note_names",
      {"Sol", "[*Rit.]la mi", "Amen"},
      {"Sol", "", "", "Rit.", "", "la mi", "", "Amen"}},
