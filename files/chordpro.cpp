@@ -112,10 +112,10 @@ struct Column {
     std::string chord;
 };
 
-std::vector<Column> chordColumns(const std::string &chordLine)
+std::vector<Column> chordColumns(const std::string &chordLine, bool utf8)
 {
     std::vector<Column> chords;
-    ColumnCounter counter(isValidUtf8(chordLine));
+    ColumnCounter counter(utf8);
     std::size_t pos = 0;
     while (pos < chordLine.size()) {
         const std::size_t start = chordLine.find_first_not_of(" \t", pos);
@@ -140,11 +140,12 @@ std::vector<Column> chordColumns(const std::string &chordLine)
 // keep the columns, so reading it back puts every chord where it stood.
 std::string mergeChords(const std::string &chordLine, const std::string &lyric)
 {
-    const bool utf8 = isValidUtf8(lyric);
+    // Read back as one line, both count columns alike.
+    const bool utf8 = isValidUtf8(lyric) && isValidUtf8(chordLine);
     ColumnCounter counter(utf8);
     std::string out;
     std::size_t pos = 0;
-    for (const Column &c : chordColumns(chordLine)) {
+    for (const Column &c : chordColumns(chordLine, utf8)) {
         while (pos < lyric.size() && counter.column() < c.column) {
             std::size_t next = pos + 1;
             while (utf8 && next < lyric.size() &&
@@ -173,7 +174,7 @@ bool chordFallsInBrackets(const std::string &chordLine, const std::string &lyric
 {
     if (lyric.find_first_of("[]") == std::string::npos)
         return false;
-    const bool utf8 = isValidUtf8(lyric);
+    const bool utf8 = isValidUtf8(lyric) && isValidUtf8(chordLine);
     std::vector<std::pair<std::size_t, std::size_t>> spans; // columns, '[' to ']'
     ColumnCounter counter(utf8);
     std::size_t open = std::string::npos;
@@ -188,7 +189,7 @@ bool chordFallsInBrackets(const std::string &chordLine, const std::string &lyric
     }
     if (open != std::string::npos)
         spans.emplace_back(open, counter.column());
-    for (const Column &c : chordColumns(chordLine)) {
+    for (const Column &c : chordColumns(chordLine, utf8)) {
         for (const auto &[from, to] : spans) {
             if (c.column > from && c.column <= to)
                 return true;
@@ -253,18 +254,23 @@ Lines chordProToSheet(const Lines &chordPro)
             break;
         case LineKind::Inline: {
             InlineSplit split = splitInlineChords(plain[i]);
-            // Annotations alone ("[*Rit.]") read as a label, not as a chord line: a pair of
-            // their own, as "Allinea" lays them out.
-            if (const LineShape shape = lineShape(split.chords);
-                shape == LineShape::Text || shape == LineShape::Inline) {
-                sheet.emplace_back();
-                sheet.push_back(withoutTrailingBlanks(std::move(split.chords)));
-                sheet.emplace_back();
-            } else {
-                sheet.push_back(withoutTrailingBlanks(std::move(split.chords)));
-            }
+            std::string chords = withoutTrailingBlanks(std::move(split.chords));
             // Blanks that only kept a chord's column past the lyric's end mean nothing.
-            sheet.push_back(withoutTrailingBlanks(std::move(split.lyrics)));
+            std::string lyrics = withoutTrailingBlanks(std::move(split.lyrics));
+            // Annotations alone ("[*Rit.]") read as a label and what is left may read as chords
+            // ("[NC]C"): each stands where it reads back, as "Allinea" lays them out.
+            const LineShape chordShape = lineShape(chords);
+            const bool chordsAreText =
+                chordShape == LineShape::Text || chordShape == LineShape::Inline;
+            const bool lyricsAreChords = lineShape(lyrics) == LineShape::Chord;
+            if (chordsAreText)
+                sheet.emplace_back();
+            sheet.push_back(std::move(chords));
+            if (chordsAreText != lyricsAreChords)
+                sheet.emplace_back();
+            sheet.push_back(std::move(lyrics));
+            if (lyricsAreChords)
+                sheet.emplace_back();
             break;
         }
         case LineKind::Chord: {

@@ -113,11 +113,15 @@ TEST(ChordPro, LyricUnderAChordLineReadsBackTheSame)
     for (const auto &[song, expected] : std::initializer_list<std::pair<Lines, Lines>>{
              {{"C\t  F", "O holy night "}, {"C         F", "O holy night"}},
              {{"[*Rit.]Alleluia"}, {"", "Rit.", "", "Alleluia"}},
+             {{"[NC]C"}, {"", "NC", "C", ""}},
          }) {
         const Lines sheet = chordProToSheet(song);
         EXPECT_EQ(sheet, expected);
         EXPECT_EQ(chordProToSheet(sheetToChordPro(sheet)), sheet);
     }
+    // A chord line in cp1252 over a lyric that reads as UTF-8: columns counted alike.
+    const Lines mixed{"W\x87  A>D", "\xC4\x85"};
+    EXPECT_EQ(chordProToSheet(sheetToChordPro(mixed)), mixed);
 }
 
 struct ExportCase {
