@@ -34,11 +34,18 @@ std::vector<Lyric> lyricsBefore(const Lines &sheet)
     const std::vector<LineKind> kinds = classifyLines(sheet);
     std::vector<Lyric> lyrics;
     for (std::size_t i = 0; i < sheet.size(); ++i) {
-        if (kinds[i] == LineKind::Text) {
+        if (lineShape(sheet[i]) == LineShape::Ambiguous) {
+            // Note names take their part from their neighbours, which align may change.
+            lyrics.push_back({sheet[i], true});
+        } else if (kinds[i] == LineKind::Text) {
             lyrics.push_back({sheet[i]});
         } else if (kinds[i] == LineKind::Inline) {
-            InlineSplit split = splitInlineChords(sheet[i]);
-            lyrics.push_back({std::move(split.chords), true});
+            // Without its brackets, a line may end with chords after its words in turn.
+            InlineSplit split{{}, sheet[i]};
+            for (int pass = 0; pass < 8 && lineShape(split.lyrics) == LineShape::Inline; ++pass) {
+                split = splitInlineChords(split.lyrics);
+                lyrics.push_back({std::move(split.chords), true});
+            }
             // What is left may be chords too: "C G7 C[N.C.] F".
             const LineShape left = lineShape(split.lyrics);
             lyrics.push_back({std::move(split.lyrics),
