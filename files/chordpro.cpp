@@ -187,8 +187,9 @@ bool chordFallsInBrackets(const std::string &chordLine, const std::string &lyric
         }
         counter.add(std::string_view(lyric).substr(i, 1));
     }
+    // A bracket left open would take the first chord written after it as its close.
     if (open != std::string::npos)
-        spans.emplace_back(open, counter.column());
+        spans.emplace_back(open, std::string::npos);
     for (const Column &c : chordColumns(chordLine, utf8)) {
         for (const auto &[from, to] : spans) {
             if (c.column > from && c.column <= to)

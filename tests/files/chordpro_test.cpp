@@ -119,9 +119,10 @@ TEST(ChordPro, LyricUnderAChordLineReadsBackTheSame)
         EXPECT_EQ(sheet, expected);
         EXPECT_EQ(chordProToSheet(sheetToChordPro(sheet)), sheet);
     }
-    // A chord line in cp1252 over a lyric that reads as UTF-8: columns counted alike.
-    const Lines mixed{"W\x87  A>D", "\xC4\x85"};
-    EXPECT_EQ(chordProToSheet(sheetToChordPro(mixed)), mixed);
+    // A chord line in cp1252 over a lyric that reads as UTF-8, a bracket left open before a
+    // chord.
+    for (const Lines &sheet : {Lines{"W\x87  A>D", "\xC4\x85"}, Lines{"       Re", "[Coro"}})
+        EXPECT_EQ(chordProToSheet(sheetToChordPro(sheet)), sheet);
 }
 
 struct ExportCase {
