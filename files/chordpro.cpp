@@ -255,6 +255,8 @@ Lines chordProToSheet(const Lines &chordPro)
             break;
         case LineKind::Inline: {
             InlineSplit split = splitInlineChords(plain[i]);
+            // An annotation may hold a tab ("[*\tRe]"), which writing back turns into blanks.
+            expandTabs(split.chords);
             std::string chords = withoutTrailingBlanks(std::move(split.chords));
             // Blanks that only kept a chord's column past the lyric's end mean nothing.
             std::string lyrics = withoutTrailingBlanks(std::move(split.lyrics));
