@@ -321,11 +321,13 @@ Lines sheetToChordPro(const Lines &sheet)
                           "}");
             i += 2;
         } else if (lineKindAt(sheet, i) == LineKind::Chord) {
-            if (chordFallsInBrackets(top, lyric)) {
-                // "[Verse 5]" under chords: merged, a chord would split the label. The chord
-                // line stands over it as written, which reads back as the same pair.
+            if (chordFallsInBrackets(top, lyric) || top.find_first_of("[]") != std::string::npos) {
+                // "[Verse 5]" under chords: merged, a chord would split the label, and a bracket
+                // of the chord line would end its annotation. The chord line stands over it as
+                // written, which reads back as the same pair.
                 out.push_back(withoutTrailingBlanks(top));
-                out.push_back(lyric);
+                if (!lyric.empty())
+                    out.push_back(lyric);
             } else {
                 out.push_back(mergeChords(top, lyric));
             }

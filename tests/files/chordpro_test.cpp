@@ -121,8 +121,9 @@ TEST(ChordPro, LyricUnderAChordLineReadsBackTheSame)
         EXPECT_EQ(chordProToSheet(sheetToChordPro(sheet)), sheet);
     }
     // A chord line in cp1252 over a lyric that reads as UTF-8, a bracket left open before a
-    // chord.
-    for (const Lines &sheet : {Lines{"W\x87  A>D", "\xC4\x85"}, Lines{"       Re", "[Coro"}})
+    // chord, a bracket among the chords.
+    for (const Lines &sheet :
+         {Lines{"W\x87  A>D", "\xC4\x85"}, Lines{"       Re", "[Coro"}, Lines{"A ]:", ""}})
         EXPECT_EQ(chordProToSheet(sheetToChordPro(sheet)), sheet);
 }
 
