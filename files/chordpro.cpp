@@ -266,6 +266,8 @@ Lines chordProToSheet(const Lines &chordPro)
             const bool chordsAreText =
                 chordShape == LineShape::Text || chordShape == LineShape::Inline;
             const bool lyricsAreChords = lineShape(lyrics) == LineShape::Chord;
+            if (lyricsAreChords)
+                expandTabs(lyrics);
             if (chordsAreText)
                 sheet.emplace_back();
             sheet.push_back(std::move(chords));

@@ -114,6 +114,7 @@ TEST(ChordPro, LyricUnderAChordLineReadsBackTheSame)
              {{"C\t  F", "O holy night "}, {"C         F", "O holy night"}},
              {{"[*Rit.]Alleluia"}, {"", "Rit.", "", "Alleluia"}},
              {{"[NC]C"}, {"", "NC", "C", ""}},
+             {{"[G]\tG"}, {"G", "", "        G", ""}},
              {{"[*\tRe]Amen"}, {"        Re", "Amen"}},
          }) {
         const Lines sheet = chordProToSheet(song);
