@@ -375,7 +375,17 @@ void TForm1::startSession()
     rebuildRecentMenu();
 
     m_document->startAutosave();
-    if (std::optional<AutosaveRecord> record = m_document->takeRecovery()) {
+    SheetDocument::Recovery recovery = m_document->takeRecovery();
+    if (recovery.fault != SheetDocument::Recovery::Fault::None) {
+        const QString why = recovery.fault == SheetDocument::Recovery::Fault::TooLarge
+                                ? QStringLiteral("è troppo grande per essere ripristinato")
+                                : QStringLiteral("è danneggiato e non si può ripristinare");
+        const QString where = recovery.movedAside ? QStringLiteral("è stato conservato in")
+                                                  : QStringLiteral("è rimasto in");
+        showErrorBox(this, QStringLiteral("Il foglio non salvato dell'ultima sessione %1: %2 «%3»")
+                               .arg(why, where, QDir::toNativeSeparators(recovery.keptPath)));
+    }
+    if (std::optional<AutosaveRecord> &record = recovery.record) {
         if (m_dialogs.askYesNo(this, QStringLiteral("Ripristinare il foglio non salvato?"))) {
             loadSheet({std::move(record->lines), record->format,
                        QFile::decodeName(record->filePath.c_str()), QString()},

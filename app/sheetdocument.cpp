@@ -10,6 +10,8 @@
 #include <QLockFile>
 #include <QTimer>
 
+#include <cerrno>
+
 namespace melvora {
 
 namespace {
@@ -122,17 +124,41 @@ void SheetDocument::startAutosave()
         QFile::remove(folder + QLatin1Char('/') + file);
 }
 
-std::optional<AutosaveRecord> SheetDocument::takeRecovery()
+SheetDocument::Recovery SheetDocument::takeRecovery()
 {
+    Recovery recovery;
     if (!m_autosaveLock)
-        return std::nullopt;
-    const Result<std::string> bytes = readTextFile(localPath(autosavePath()));
-    if (!bytes)
-        return std::nullopt;
-    std::optional<AutosaveRecord> record = decodeAutosave(*bytes);
-    if (!record)
-        QFile::remove(autosavePath());
-    return record;
+        return recovery;
+    const QString path = autosavePath();
+    const Result<std::string> bytes = readTextFile(localPath(path), MaxAutosaveBytes);
+    if (bytes) {
+        recovery.record = decodeAutosave(*bytes);
+        if (recovery.record)
+            return recovery;
+        recovery.fault = Recovery::Fault::Damaged;
+    } else if (bytes.error().kind == ErrorKind::System && bytes.error().systemError == ENOENT) {
+        return recovery;
+    } else {
+        recovery.fault = bytes.error().kind == ErrorKind::TooLarge ? Recovery::Fault::TooLarge
+                                                                   : Recovery::Fault::Damaged;
+    }
+    // Never over an earlier copy kept aside: each may hold a sheet.
+    for (int n = 1; n <= 100 && !recovery.movedAside; ++n) {
+        const QString aside = path + QStringLiteral(".danneggiato") +
+                              (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+            continue;
+        recovery.movedAside = QFile::rename(path, aside);
+        recovery.keptPath = aside;
+        if (!recovery.movedAside)
+            break;
+    }
+    if (!recovery.movedAside) {
+        // The next autosave would write over it.
+        recovery.keptPath = path;
+        m_autosaveLock.reset();
+    }
+    return recovery;
 }
 
 void SheetDocument::writeAutosave()
@@ -141,6 +167,9 @@ void SheetDocument::writeAutosave()
         return;
     QDir().mkpath(QFileInfo(autosavePath()).absolutePath());
     const std::string bytes = encodeAutosave({localPath(m_filePath), m_format, m_lines()});
+    // The reader would refuse it; the autosave written before stays the one offered.
+    if (bytes.size() > MaxAutosaveBytes)
+        return;
     // Nothing to tell the user: the sheet in the window is whole, the next change tries again.
     static_cast<void>(writeFileSafely(localPath(autosavePath()), bytes));
 }

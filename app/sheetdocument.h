@@ -64,7 +64,16 @@ public:
     // From here on the autosave is kept, when no other window keeps it already; the sheet an
     // earlier run left unsaved comes back once, then only the current sheet is kept.
     void startAutosave();
-    std::optional<AutosaveRecord> takeRecovery();
+    // What an earlier run left: a sheet to offer back, or an autosave that cannot be offered,
+    // kept aside (renamed beside it) so that nothing writes over it.
+    struct Recovery {
+        enum class Fault { None, Damaged, TooLarge };
+        std::optional<AutosaveRecord> record;
+        Fault fault = Fault::None;
+        QString keptPath;        // with a fault: where the autosave now is
+        bool movedAside = false; // else it stayed in place, and this window keeps no autosave
+    };
+    Recovery takeRecovery();
     void writeAutosave();
     void removeAutosave();
     QString autosavePath() const;

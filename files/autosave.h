@@ -3,6 +3,7 @@
 
 #include "files/textfile.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ struct AutosaveRecord {
     Lines lines;
     friend bool operator==(const AutosaveRecord &, const AutosaveRecord &) = default;
 };
+
+// The reader's limit; the window writes no larger autosave, as it could never be offered back.
+inline constexpr std::size_t MaxAutosaveBytes = MaxSheetFileBytes;
 
 std::string encodeAutosave(const AutosaveRecord &record);
 

@@ -6,6 +6,7 @@
 #include "transpose/chordline.h"
 #include "transpose/chordtoken.h"
 #include "transpose/key.h"
+#include "transpose/tabs.h"
 
 #include <algorithm>
 #include <array>
@@ -117,10 +118,10 @@ struct Column {
     std::string chord;
 };
 
-std::vector<Column> chordColumns(const std::string &chordLine)
+std::vector<Column> chordColumns(const std::string &chordLine, bool utf8)
 {
     std::vector<Column> chords;
-    ColumnCounter counter(isValidUtf8(chordLine));
+    ColumnCounter counter(utf8);
     std::size_t pos = 0;
     while (pos < chordLine.size()) {
         const std::size_t start = chordLine.find_first_not_of(" \t", pos);
@@ -145,11 +146,12 @@ std::vector<Column> chordColumns(const std::string &chordLine)
 // keep the columns, so reading it back puts every chord where it stood.
 std::string mergeChords(const std::string &chordLine, const std::string &lyric)
 {
-    const bool utf8 = isValidUtf8(lyric);
+    // Read back as one line, both count columns alike.
+    const bool utf8 = isValidUtf8(lyric) && isValidUtf8(chordLine);
     ColumnCounter counter(utf8);
     std::string out;
     std::size_t pos = 0;
-    for (const Column &c : chordColumns(chordLine)) {
+    for (const Column &c : chordColumns(chordLine, utf8)) {
         while (pos < lyric.size() && counter.column() < c.column) {
             std::size_t next = pos + 1;
             while (utf8 && next < lyric.size() &&
@@ -178,7 +180,7 @@ bool chordFallsInBrackets(const std::string &chordLine, const std::string &lyric
 {
     if (lyric.find_first_of("[]") == std::string::npos)
         return false;
-    const bool utf8 = isValidUtf8(lyric);
+    const bool utf8 = isValidUtf8(lyric) && isValidUtf8(chordLine);
     std::vector<std::pair<std::size_t, std::size_t>> spans; // columns, '[' to ']'
     ColumnCounter counter(utf8);
     std::size_t open = std::string::npos;
@@ -191,9 +193,10 @@ bool chordFallsInBrackets(const std::string &chordLine, const std::string &lyric
         }
         counter.add(std::string_view(lyric).substr(i, 1));
     }
+    // A bracket left open would take the first chord written after it as its close.
     if (open != std::string::npos)
-        spans.emplace_back(open, counter.column());
-    for (const Column &c : chordColumns(chordLine)) {
+        spans.emplace_back(open, std::string::npos);
+    for (const Column &c : chordColumns(chordLine, utf8)) {
         for (const auto &[from, to] : spans) {
             if (c.column > from && c.column <= to)
                 return true;
@@ -260,19 +263,41 @@ Lines chordProToSheet(const Lines &chordPro)
             break;
         case LineKind::Inline: {
             InlineSplit split = splitInlineChords(plain[i]);
-            sheet.push_back(withoutTrailingBlanks(std::move(split.chords)));
+            // An annotation may hold a tab ("[*\tRe]"), which writing back turns into blanks.
+            expandTabs(split.chords);
+            std::string chords = withoutTrailingBlanks(std::move(split.chords));
             // Blanks that only kept a chord's column past the lyric's end mean nothing.
-            sheet.push_back(withoutTrailingBlanks(std::move(split.lyrics)));
+            std::string lyrics = withoutTrailingBlanks(std::move(split.lyrics));
+            // Annotations alone ("[*Rit.]") read as a label and what is left may read as chords
+            // ("[NC]C"): each stands where it reads back, as "Allinea" lays them out.
+            const LineShape chordShape = lineShape(chords);
+            const bool chordsAreText =
+                chordShape == LineShape::Text || chordShape == LineShape::Inline;
+            const bool lyricsAreChords = lineShape(lyrics) == LineShape::Chord;
+            if (lyricsAreChords)
+                expandTabs(lyrics);
+            if (chordsAreText)
+                sheet.emplace_back();
+            sheet.push_back(std::move(chords));
+            if (chordsAreText != lyricsAreChords)
+                sheet.emplace_back();
+            sheet.push_back(std::move(lyrics));
+            if (lyricsAreChords)
+                sheet.emplace_back();
             break;
         }
-        case LineKind::Chord:
-            // A chord line written over its lyrics, as a .crd file may be.
-            sheet.push_back(withoutTrailingBlanks(plain[i]));
+        case LineKind::Chord: {
+            // A chord line written over its lyrics, as a .crd file may be. Its tabs and the
+            // lyric's trailing blanks would not survive the chords being written into the lyric.
+            std::string chords = plain[i];
+            expandTabs(chords);
+            sheet.push_back(withoutTrailingBlanks(std::move(chords)));
             if (i + 1 < plain.size() && !textOnly[i + 1] && kinds[i + 1] == LineKind::Text)
-                sheet.push_back(plain[++i]);
+                sheet.push_back(withoutTrailingBlanks(plain[++i]));
             else
                 sheet.emplace_back();
             break;
+        }
         case LineKind::Text:
             sheet.emplace_back();
             sheet.push_back(plain[i]);
@@ -307,11 +332,13 @@ Lines sheetToChordPro(const Lines &sheet)
                           "}");
             i += 2;
         } else if (lineKindAt(sheet, i) == LineKind::Chord) {
-            if (chordFallsInBrackets(top, lyric)) {
-                // "[Verse 5]" under chords: merged, a chord would split the label. The chord
-                // line stands over it as written, which reads back as the same pair.
+            if (chordFallsInBrackets(top, lyric) || top.find_first_of("[]") != std::string::npos) {
+                // "[Verse 5]" under chords: merged, a chord would split the label, and a bracket
+                // of the chord line would end its annotation. The chord line stands over it as
+                // written, which reads back as the same pair.
                 out.push_back(withoutTrailingBlanks(top));
-                out.push_back(lyric);
+                if (!lyric.empty())
+                    out.push_back(lyric);
             } else {
                 out.push_back(mergeChords(top, lyric));
             }

@@ -65,9 +65,10 @@ DecodedText decodeText(std::string_view bytes)
     decoded.format.lineEnd = mostUsedLineEnd(bytes);
     decoded.format.finalBreak = bytes.empty() || endsWithLineBreak(bytes);
     decoded.lines = splitLines(bytes);
+    // Line by line, a line that happens to be valid UTF-8 would be saved back as cp1252.
     if (decoded.format.encoding == TextEncoding::Cp1252) {
         for (std::string &line : decoded.lines)
-            line = toUtf8(line);
+            line = cp1252ToUtf8(line);
     }
     return decoded;
 }

@@ -60,9 +60,14 @@ std::string toUtf8(std::string_view text)
 {
     if (isValidUtf8(text))
         return std::string(text);
+    return cp1252ToUtf8(text);
+}
+
+std::string cp1252ToUtf8(std::string_view bytes)
+{
     std::string out;
-    out.reserve(text.size() * 2);
-    for (const char byte : text)
+    out.reserve(bytes.size() * 2);
+    for (const char byte : bytes)
         appendUtf8(out, fromCp1252(static_cast<unsigned char>(byte)));
     return out;
 }

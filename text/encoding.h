@@ -13,6 +13,9 @@ namespace melvora {
 // Valid UTF-8 stays as it is; anything else is read as cp1252.
 std::string toUtf8(std::string_view text);
 
+// Every byte read as cp1252, valid UTF-8 or not: toCp1252 gives the same bytes back.
+std::string cp1252ToUtf8(std::string_view bytes);
+
 // The cp1252 bytes of a UTF-8 text, or nothing when it is not valid UTF-8 or has a character
 // cp1252 lacks.
 std::optional<std::string> toCp1252(std::string_view utf8);

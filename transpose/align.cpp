@@ -22,19 +22,6 @@ bool isAnnotation(std::string_view inside)
     return inside.size() > 1 && inside.front() == '*';
 }
 
-bool isChordInBrackets(std::string_view inside)
-{
-    inside = trimmed(inside);
-    if (isAnnotation(inside) || parseChordToken(inside))
-        return true;
-    std::string folded;
-    for (char c : inside) {
-        if (c != '.')
-            folded += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    }
-    return folded == "NC";
-}
-
 // A web page copied with an empty line after every line: lines almost never touch.
 bool isDoubleSpaced(const std::vector<LineKind> &kinds)
 {
@@ -150,14 +137,17 @@ InlineSplit splitInlineChords(const std::string &line)
     return split;
 }
 
-Lines alignSheet(Lines sheet)
+namespace {
+
+// One layout of the sheet by the kinds its lines have where they stand; false when it fits.
+bool layOut(Lines &sheet)
 {
     const std::vector<LineKind> kinds = classifyLines(sheet);
     bool fits = true;
     for (std::size_t i = 0; i < kinds.size() && fits; ++i)
         fits = fitsPosition(kinds[i], i);
     if (fits)
-        return sheet;
+        return false;
 
     const bool doubleSpaced = isDoubleSpaced(kinds);
     std::vector<Entry> entries;
@@ -175,7 +165,9 @@ Lines alignSheet(Lines sheet)
             ColumnCounter aboveColumns(isValidUtf8(above));
             aboveColumns.add(above);
             const std::size_t lead = split.chords.find_first_not_of(' ');
-            if (lead != std::string::npos && lead > aboveColumns.column()) {
+            // Only while the line above still reads as chords: "Rit." far after them would not.
+            if (lead != std::string::npos && lead > aboveColumns.column() &&
+                lineShape(above + split.chords.substr(aboveColumns.column())) == LineShape::Chord) {
                 above.append(lead - aboveColumns.column(), ' ');
                 above.append(split.chords, lead);
                 if (!trimmed(split.lyrics).empty())
@@ -225,7 +217,21 @@ Lines alignSheet(Lines sheet)
         first = false;
         ++k;
     }
-    return out;
+    sheet = std::move(out);
+    return true;
+}
+
+} // namespace
+
+Lines alignSheet(Lines sheet)
+{
+    // A line's kind depends on its neighbours and its text, which the layout changes: "Rit."
+    // lifted out of "[*Rit.]Alleluia" is a label, not a chord line. Until the judge agrees.
+    for (int pass = 0; pass < 8; ++pass) {
+        if (!layOut(sheet))
+            break;
+    }
+    return sheet;
 }
 
 } // namespace melvora

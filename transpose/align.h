@@ -14,7 +14,8 @@ namespace melvora {
 // right under it as its lyrics; a lyric or title line without chords gets an empty chord line
 // above it; chord lines in a row get an empty lyric line each; a run of empty lines between
 // verses stays at least one line; a copy with an empty line after every line comes back as
-// plain pairs. A sheet that already fits comes back as it was.
+// plain pairs. Brackets that hold no chord but annotations ("[*Rit.]") give a label line of its
+// own. A sheet that already fits comes back as it was, so aligning twice is aligning once.
 Lines alignSheet(Lines sheet);
 
 // "[Re]Andate per le [Sol]strade" as a chord line over the lyric line, each chord over the

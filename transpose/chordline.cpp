@@ -449,12 +449,7 @@ bool hasBracketChord(std::string_view line)
         const std::size_t close = line.find(']', open + 1);
         if (close == std::string_view::npos)
             return false;
-        std::string_view inside = line.substr(open + 1, close - open - 1);
-        while (!inside.empty() && isBlank(inside.front()))
-            inside.remove_prefix(1);
-        while (!inside.empty() && isBlank(inside.back()))
-            inside.remove_suffix(1);
-        if (parseChordToken(inside) || isNoChord(inside) || (inside.size() > 1 && inside[0] == '*'))
+        if (isChordInBrackets(line.substr(open + 1, close - open - 1)))
             return true;
         open = line.find('[', close + 1);
     }
@@ -752,6 +747,15 @@ LineShape scanTokens(std::string_view line, std::vector<LineToken> *out,
 }
 
 } // namespace
+
+bool isChordInBrackets(std::string_view inside)
+{
+    while (!inside.empty() && isBlank(inside.front()))
+        inside.remove_prefix(1);
+    while (!inside.empty() && isBlank(inside.back()))
+        inside.remove_suffix(1);
+    return parseChordToken(inside) || isNoChord(inside) || (inside.size() > 1 && inside[0] == '*');
+}
 
 LineShape lineShape(std::string_view line)
 {

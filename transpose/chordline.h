@@ -25,6 +25,10 @@ enum class LineShape { Empty, Blank, Chord, Text, Inline, Ambiguous };
 
 LineShape lineShape(std::string_view line);
 
+// What brackets in lyrics hold that goes onto the chord line: a chord, "N.C.", or an annotation
+// ("*Rit.").
+bool isChordInBrackets(std::string_view inside);
+
 // The same, and on a Chord line the first token written like a chord that is none ("SOI-",
 // "MI7LA"), which stays as written while the chords around it move; empty when there is none.
 LineShape lineShape(std::string_view line, std::string_view &unreadable);

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -84,6 +86,7 @@ private slots:
     void chordProOpensAsPairsAndExports();
     void settingsKeptForTheNextStart();
     void unsavedSheetOfferedBackAfterACrash();
+    void damagedAutosaveNamedInAMessage();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -395,6 +398,22 @@ void FilesTest::unsavedSheetOfferedBackAfterACrash()
     form.startSession();
     // A refused sheet is not offered again.
     QCOMPARE(answers.yesNoQuestions, 2);
+}
+
+void FilesTest::damagedAutosaveNamedInAMessage()
+{
+    const QString autosave = path(QStringLiteral("state/melvora/foglio-non-salvato.txt"));
+    QVERIFY(QDir().mkpath(QFileInfo(autosave).absolutePath()));
+    writeAll(autosave, "melvora-autosave 1\nfile=\n\nLa\nNon perdermi");
+    Answers answers;
+    TForm1 form;
+    form.setFileDialogs(answers.dialogs());
+    form.startSession();
+    QCOMPARE(answers.yesNoQuestions, 0);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.front().contains(QStringLiteral("danneggiato")) &&
+                 m_messages.front().contains(autosave + QStringLiteral(".danneggiato»")),
+             qPrintable(m_messages.front()));
 }
 
 int main(int argc, char **argv)

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/sheetdocument.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,9 @@ private slots:
     void readsSheetsAndChordProSongs();
     void followsEditsAndSaves();
     void autosaveOutlivesTheWindow();
+    void unreadableAutosaveKeptAside_data();
+    void unreadableAutosaveKeptAside();
+    void autosaveNeverLargerThanTheReaderTakes();
 
 private:
     void writeFile(const QString &path, const QByteArray &bytes);
@@ -97,7 +102,7 @@ void SheetDocumentTest::autosaveOutlivesTheWindow()
         second.edited();
         first.writeAutosave();
         second.writeAutosave();
-        QVERIFY(!second.takeRecovery());
+        QVERIFY(!second.takeRecovery().record);
     }
     // A copy half-written when a run was killed goes once a window holds the autosave.
     const QString stale = m_dir->filePath(u"state/melvora/.foglio-non-salvato.txt.a1B2c3"_s);
@@ -105,11 +110,71 @@ void SheetDocumentTest::autosaveOutlivesTheWindow()
     SheetDocument next([] { return Lines{}; });
     next.startAutosave();
     QVERIFY(!QFile::exists(stale));
-    const std::optional<AutosaveRecord> record = next.takeRecovery();
-    QVERIFY(record);
-    QCOMPARE(record->lines, (Lines{"Do  Sol", "Andate"}));
+    const SheetDocument::Recovery recovery = next.takeRecovery();
+    QVERIFY(recovery.record);
+    QCOMPARE(recovery.record->lines, (Lines{"Do  Sol", "Andate"}));
+    QCOMPARE(recovery.fault, SheetDocument::Recovery::Fault::None);
     next.removeAutosave();
-    QVERIFY(!next.takeRecovery());
+    QVERIFY(!next.takeRecovery().record);
+}
+
+void SheetDocumentTest::unreadableAutosaveKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray good = "melvora-autosave 1\nfile=\n\nRe\nGloria\n";
+    QTest::newRow("cut_header") << good.left(10);
+    QTest::newRow("no_final_newline") << good.chopped(1);
+    QTest::newRow("unknown_version") << QByteArray(good).replace(" 1\n", " 2\n");
+    QTest::newRow("nul_byte") << QByteArray(good).replace("Gloria", QByteArray("Glo\0ria", 7));
+    QTest::newRow("empty") << QByteArray();
+}
+
+// Never deleted, never written over, never taken for no autosave at all.
+void SheetDocumentTest::unreadableAutosaveKeptAside()
+{
+    QFETCH(QByteArray, bytes);
+    SheetDocument document([] { return Lines{"nuovo"}; });
+    const QString path = document.autosavePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    writeFile(path + u".danneggiato"_s, "earlier");
+    writeFile(path, bytes);
+    document.startAutosave();
+    SheetDocument::Recovery recovery = document.takeRecovery();
+    QVERIFY(!recovery.record);
+    QCOMPARE(recovery.fault, SheetDocument::Recovery::Fault::Damaged);
+    QVERIFY(recovery.movedAside);
+    QCOMPARE(recovery.keptPath, path + u".danneggiato-2"_s);
+    QFile kept(recovery.keptPath);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
+    QFile earlier(path + u".danneggiato"_s);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), "earlier");
+    QVERIFY(!QFile::exists(path));
+    // Gone from its place, so the next start has nothing more to say.
+    QCOMPARE(document.takeRecovery().fault, SheetDocument::Recovery::Fault::None);
+}
+
+// The writer stops at the reader's limit: a larger copy would be written but never offered.
+void SheetDocumentTest::autosaveNeverLargerThanTheReaderTakes()
+{
+    SheetDocument document([] { return Lines{std::string(MaxAutosaveBytes, 'x')}; });
+    const QString path = document.autosavePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // A copy beyond the limit, as an earlier version wrote it.
+    QFile tooLarge(path);
+    QVERIFY(tooLarge.open(QIODevice::WriteOnly));
+    QVERIFY(tooLarge.resize(qint64(MaxAutosaveBytes) + 1));
+    tooLarge.close();
+    document.startAutosave();
+    const SheetDocument::Recovery recovery = document.takeRecovery();
+    QCOMPARE(recovery.fault, SheetDocument::Recovery::Fault::TooLarge);
+    QCOMPARE(recovery.keptPath, path + u".danneggiato"_s);
+    QCOMPARE(QFileInfo(recovery.keptPath).size(), qint64(MaxAutosaveBytes) + 1);
+
+    document.edited();
+    document.writeAutosave();
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_MAIN(SheetDocumentTest)

@@ -108,6 +108,26 @@ TEST(ChordPro, ExportedSongReadsBackToTheSamePairs)
     }
 }
 
+TEST(ChordPro, LyricUnderAChordLineReadsBackTheSame)
+{
+    for (const auto &[song, expected] : std::initializer_list<std::pair<Lines, Lines>>{
+             {{"C\t  F", "O holy night "}, {"C         F", "O holy night"}},
+             {{"[*Rit.]Alleluia"}, {"", "Rit.", "", "Alleluia"}},
+             {{"[NC]C"}, {"", "NC", "C", ""}},
+             {{"[G]\tG"}, {"G", "", "        G", ""}},
+             {{"[*\tRe]Amen"}, {"        Re", "Amen"}},
+         }) {
+        const Lines sheet = chordProToSheet(song);
+        EXPECT_EQ(sheet, expected);
+        EXPECT_EQ(chordProToSheet(sheetToChordPro(sheet)), sheet);
+    }
+    // A chord line in cp1252 over a lyric that reads as UTF-8, a bracket left open before a
+    // chord, a bracket among the chords.
+    for (const Lines &sheet :
+         {Lines{"W\x87  A>D", "\xC4\x85"}, Lines{"       Re", "[Coro"}, Lines{"A ]:", ""}})
+        EXPECT_EQ(chordProToSheet(sheetToChordPro(sheet)), sheet);
+}
+
 struct ExportCase {
     const char *name;
     Lines sheet;

@@ -47,6 +47,14 @@ const FormatCase formatCases[] = {
      "perch\xE9 \x80\r\n",
      {"perché €"},
      {TextEncoding::Cp1252, LineEnd::CrLf, false, true}},
+    // A line that happens to be valid UTF-8 is cp1252 like the rest of its file.
+    {"cp1252_file_with_a_utf8_looking_line",
+     "l\xE2\x80\x99"
+     "albero\nperch\xE9\n",
+     {"l\xC3\xA2\xE2\x82\xAC\xE2\x84\xA2"
+      "albero",
+      "perché"},
+     {TextEncoding::Cp1252, LineEnd::Lf, false, true}},
     {"bom_kept_out_of_the_first_line",
      "\xEF\xBB\xBFSol\n",
      {"Sol"},

@@ -90,6 +90,23 @@ const AlignCase alignCases[] = {
     {"lower_case_notes_under_chords_are_lyrics",
      {"Do      Sol", "do re mi", "Canta"},
      {"Do      Sol", "do re mi", "", "Canta"}},
+    // What comes out of brackets without a chord reads as a label: a line of its own, laid out
+    // so that aligning again and the placement warning find nothing to do.
+    {"annotation_alone_becomes_a_label",
+     {"[Re]Andate per le [Sol]strade", "[*Rit.]Alleluia"},
+     {"Re            Sol", "Andate per le strade", "", "Rit.", "", "Alleluia"}},
+    {"no_chord_alone_becomes_a_label", {"[N.C.]Amen"}, {"", "N.C.", "", "Amen"}},
+    {"brackets_lifted_as_the_judge_reads_them", {"[NC(]Amen"}, {"", "NC(", "", "Amen"}},
+    {"annotation_over_note_names",
+     {"Sol", "[*Rit.]la mi", "Amen"},
+     {"Sol", "", "", "Rit.", "", "la mi", "", "Amen"}},
+    {"chords_left_after_the_brackets", {"C G7 C[N.C.] F C"}, {"", "      N.C.", "C G7 C F C"}},
+    {"annotation_joins_chords_that_stay_chords",
+     {"Do  Sol", "do re mi [*x2]"},
+     {"Do  Sol  x2", "do re mi "}},
+    {"annotation_kept_off_chords_it_would_make_text",
+     {"Do  Sol", "Andate per le strade   [*Rit.]"},
+     {"Do  Sol", "", "", "                       Rit.", "", "Andate per le strade   "}},
 };
 
 TEST(Align, Cases)
