@@ -334,8 +334,12 @@ void TForm1::buildStepSelector(ResizerPanel *panel)
 
 void TForm1::buildHiddenControls()
 {
-    auto hidden = [this](QPushButton *&b, int n, void (TForm1::*handler)()) {
-        b = new QPushButton(QStringLiteral("Button%1").arg(n), this);
+    // Screen readers list hidden children too, but no window that was never shown.
+    auto *unseen = new QWidget(this, Qt::Window);
+    RxRichEdit2->setParent(unseen);
+    RxRichEdit3->setParent(unseen);
+    auto hidden = [this, unseen](QPushButton *&b, int n, void (TForm1::*handler)()) {
+        b = new QPushButton(QStringLiteral("Button%1").arg(n), unseen);
         b->setObjectName(QStringLiteral("Button%1").arg(n));
         b->hide();
         connect(b, &QPushButton::clicked, this, handler);
@@ -769,7 +773,8 @@ void TForm1::GradButton4Click()
     if (!Form4)
         return;
     Form4->setWindowState(Form4->windowState() | Qt::WindowMaximized);
-    Form4->exec();
+    if (Form4->exec() == QDialog::Accepted)
+        Button3Click();
 }
 
 void TForm1::CheckBox1Click()

@@ -3,6 +3,7 @@
 
 #include "catalogue/linereader.h"
 
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -211,17 +212,19 @@ Result<SongView> codeLookup(const std::string &path, const std::string &code)
     });
 }
 
-Result<SongView> titleEntryLookup(const std::string &path, const std::string &entry)
+Result<SongView> titleEntryLookup(const std::string &path, const std::string &entry,
+                                  std::size_t occurrence)
 {
-    return scanFile<SongView>(path, [&entry](LineReader &reader) {
+    return scanFile<SongView>(path, [&entry, occurrence](LineReader &reader) {
         SongView view;
+        std::size_t passed = 0;
         do {
             if (reader.readLine() != titleMarker)
                 continue;
             std::string title = reader.readLine();
             skipLines(reader, 1);
             std::string author = reader.readLine();
-            if (titleEntry(title, author) != entry)
+            if (titleEntry(title, author) != entry || passed++ < occurrence)
                 continue;
             view.matches = 1;
             view.title = std::move(title);
@@ -233,6 +236,34 @@ Result<SongView> titleEntryLookup(const std::string &path, const std::string &en
         } while (!reader.atEnd());
         return view;
     });
+}
+
+std::vector<ListedTitle> listedTitles(const ListScanResult &lists)
+{
+    std::vector<ListedTitle> listed;
+    listed.reserve(lists.titleEntries.size());
+    std::unordered_map<std::string_view, std::vector<std::size_t>> byEntry;
+    for (std::size_t i = 0; i < lists.titleEntries.size(); ++i) {
+        const std::string &entry = lists.titleEntries[i];
+        std::vector<std::size_t> &records = byEntry[entry];
+        const std::string code = i < lists.codes.size() ? lists.codes[i] : std::string();
+        listed.push_back({entry, entry, records.size(), code});
+        records.push_back(i);
+    }
+    for (const auto &[entry, records] : byEntry) {
+        if (records.size() < 2)
+            continue;
+        std::unordered_set<std::string_view> codes;
+        bool byCode = true;
+        for (std::size_t i : records)
+            byCode = byCode && !listed[i].code.empty() && codes.insert(listed[i].code).second;
+        for (std::size_t i : records) {
+            ListedTitle &title = listed[i];
+            const std::string name = byCode ? title.code : std::to_string(title.occurrence + 1);
+            title.shown = title.entry + " (" + name + ")";
+        }
+    }
+    return listed;
 }
 
 std::string catalogueSummary(std::size_t songCount, const CountTotals &totals)

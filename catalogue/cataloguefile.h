@@ -86,9 +86,25 @@ std::optional<CountErrorPlace> invalidCountPlace(const std::string &path);
 // notes and song text of all matches follow one another.
 Result<SongView> titleLookup(const std::string &path, const std::string &key);
 
-// The record whose title entry, title [author], equals entry: the first such record only, so two
-// songs of one title stay apart. Nothing matches when no record's entry is equal.
-Result<SongView> titleEntryLookup(const std::string &path, const std::string &entry);
+// The record whose title entry, title [author], equals entry, so two songs of one title stay
+// apart; occurrence counts the records of that entry to pass over first, so two songs of one
+// title and author do too. Nothing matches when no such record is there.
+Result<SongView> titleEntryLookup(const std::string &path, const std::string &entry,
+                                  std::size_t occurrence = 0);
+
+// A title entry as the window's title list shows it.
+struct ListedTitle {
+    std::string shown; // the entry, followed by " (code)" when other records share it
+    std::string entry;
+    std::size_t occurrence = 0; // records of the same entry before this one
+    std::string code;
+
+    bool operator==(const ListedTitle &) const = default;
+};
+
+// The scan's title entries, in its order. Records sharing an entry are named by their codes, or
+// by their place, "(2)", when a code is empty or repeated among them.
+std::vector<ListedTitle> listedTitles(const ListScanResult &lists);
 
 // The first line equal to code, among the lines read outside the title and the line after it.
 Result<SongView> codeLookup(const std::string &path, const std::string &code);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/sheeteditor.h"
 
-#include "widgets/fixedfont.h"
 #include "text/utf8.h"
+#include "widgets/fixedfont.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -47,6 +47,39 @@ std::string toStd(const QString &text)
 QString fromBlock(const std::string &block)
 {
     return QString::fromUtf8(block.data(), static_cast<qsizetype>(block.size()));
+}
+
+// Chord names are single words for a screen reader ("Fa#m", "Sib7", "Re-/La", "Sol7+"), and so
+// are lyrics cut into syllables or elided ("A-ve", "l'amore").
+bool inWord(const QString &text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c.isLetterOrNumber() || c.isMark())
+        return true;
+    if (c == u'#' || c == u'-' || c == u'/' || c == u'+')
+        return true;
+    return c == u'\'' && i > 0 && i + 1 < text.size() && text.at(i - 1).isLetter() &&
+           text.at(i + 1).isLetter();
+}
+
+// Runs of word characters, runs of blanks, and every other character alone.
+std::pair<int, int> segmentAround(const QString &text, int offset)
+{
+    const auto kind = [&text](qsizetype i) {
+        if (inWord(text, i))
+            return 0;
+        const QChar c = text.at(i);
+        return c.isSpace() && c != u'\n' ? 1 : 2;
+    };
+    const int k = kind(offset);
+    if (k == 2)
+        return {offset, offset + 1};
+    int start = offset, end = offset + 1;
+    while (start > 0 && kind(start - 1) == k)
+        --start;
+    while (end < text.size() && kind(end) == k)
+        ++end;
+    return {start, end};
 }
 
 // What a screen reader reads and edits: the whole text, positions as the editor counts them.
@@ -107,6 +140,21 @@ public:
         return editor()->toPlainText().mid(start, end - start);
     }
     int characterCount() const override { return int(editor()->toPlainText().size()); }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *start,
+                         int *end) const override
+    {
+        return wordAt(offset, type, 0, start, end);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int *start,
+                             int *end) const override
+    {
+        return wordAt(offset, type, -1, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int *start,
+                            int *end) const override
+    {
+        return wordAt(offset, type, 1, start, end);
+    }
     QRect characterRect(int offset) const override
     {
         const QRect r = editor()->characterRect(offset);
@@ -157,6 +205,40 @@ public:
 
 private:
     SheetEditor *editor() const { return static_cast<SheetEditor *>(widget()); }
+
+    // The word segment at offset, or the one before or after it; other boundaries as Qt finds them.
+    QString wordAt(int offset, QAccessible::TextBoundaryType type, int step, int *start,
+                   int *end) const
+    {
+        if (type != QAccessible::WordBoundary) {
+            if (step < 0)
+                return QAccessibleTextInterface::textBeforeOffset(offset, type, start, end);
+            if (step > 0)
+                return QAccessibleTextInterface::textAfterOffset(offset, type, start, end);
+            return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
+        }
+        const QString text = editor()->toPlainText();
+        const int length = int(text.size());
+        // -2 stands for the caret, in the convention the bridges pass on.
+        if (offset == -2)
+            offset = editor()->caretPosition();
+        *start = *end = -1;
+        if (offset < 0 || offset > length)
+            return QString();
+        std::pair<int, int> segment =
+            offset < length ? segmentAround(text, offset) : std::pair{length, length};
+        if (step < 0 && segment.first > 0)
+            segment = segmentAround(text, segment.first - 1);
+        else if (step > 0 && segment.second < length)
+            segment = segmentAround(text, segment.second);
+        else if (step != 0 || segment.first == segment.second) {
+            *start = *end = step < 0 ? 0 : length;
+            return QString();
+        }
+        *start = segment.first;
+        *end = segment.second;
+        return text.mid(*start, *end - *start);
+    }
 };
 
 QAccessibleInterface *accessibleFactory(const QString &key, QObject *object)
@@ -648,6 +730,18 @@ void SheetEditor::insertTyped(const QString &text, EditKind kind)
     replaceRange(m_anchor, m_caret, text, kind);
 }
 
+void SheetEditor::setTabChangesFocus(bool changes)
+{
+    m_tabChangesFocus = changes;
+}
+
+QString SheetEditor::keyboardText(QString text) const
+{
+    if (m_tabChangesFocus)
+        text.remove(QLatin1Char('\t'));
+    return text;
+}
+
 void SheetEditor::updateLines(int first, int last)
 {
     const QRectF top = lineRect(first);
@@ -1034,10 +1128,10 @@ bool SheetEditor::handleKey(QKeyEvent *e, bool dryRun)
         });
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(mods & ~Qt::ShiftModifier))
         return run([this] { insertTyped(QStringLiteral("\n"), EditKind::Other); });
-    if (e->key() == Qt::Key_Tab && mods == Qt::NoModifier)
+    if (e->key() == Qt::Key_Tab && mods == Qt::NoModifier && !m_tabChangesFocus)
         return run([this] { insertTyped(QStringLiteral("\t")); });
 
-    const QString text = e->text();
+    const QString text = keyboardText(e->text());
     const bool control = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
     if (!text.isEmpty() && !control && !(mods & Qt::MetaModifier) &&
         std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == u'\t'; }))
@@ -1055,14 +1149,14 @@ bool SheetEditor::event(QEvent *e)
         }
     } else if (e->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(e);
-        // Sheets use tabs, so Tab types one; Ctrl+Tab leaves the sheet.
+        // Sheets use tabs, so Tab types one unless it moves the focus; Ctrl+Tab always leaves.
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
             const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-            if (key->key() == Qt::Key_Tab && mods == Qt::NoModifier) {
+            if (key->key() == Qt::Key_Tab && mods == Qt::NoModifier && !m_tabChangesFocus) {
                 keyPressEvent(key);
                 return true;
             }
-            if (mods & Qt::ControlModifier) {
+            if ((mods & Qt::ControlModifier) || m_tabChangesFocus) {
                 focusNextPrevChild(key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
                 return true;
             }
@@ -1340,8 +1434,9 @@ void SheetEditor::inputMethodEvent(QInputMethodEvent *event)
         m_anchor = clamp(Pos{m_caret.line, m_caret.column + event->replacementStart()});
         m_caret = clamp(Pos{m_caret.line, m_anchor.column + event->replacementLength()});
     }
-    if (!event->commitString().isEmpty() || hasSelection())
-        insertTyped(event->commitString());
+    const QString commit = keyboardText(event->commitString());
+    if (!commit.isEmpty() || hasSelection())
+        insertTyped(commit);
     const bool composing = !m_preedit.isEmpty() || !event->preeditString().isEmpty();
     m_preedit = event->preeditString();
     m_preeditFormats.clear();

@@ -91,6 +91,10 @@ public:
     void setHistoryBudget(std::size_t bytes) { m_buffer.setHistoryBudget(bytes); }
     std::size_t historyBytes() const { return m_buffer.historyBytes(); }
 
+    // Tab and Shift+Tab move the focus on, as in a read-only text, and no tab is ever typed.
+    void setTabChangesFocus(bool changes);
+    bool tabChangesFocus() const { return m_tabChangesFocus; }
+
     void setScrollBars(ScrollBars bars);
     ScrollBars scrollBars() const { return m_scrollBars; }
 
@@ -181,6 +185,8 @@ private:
     void announceHistory(bool hadUndo, bool hadRedo);
     void textChanged(const melvora::SheetBuffer::Change &change);
     void insertTyped(const QString &text, EditKind kind = EditKind::Typing);
+    // Text typed or composed, less what the editor takes no more from the keyboard.
+    QString keyboardText(QString text) const;
     // Moves the selection to the place, or copies it there, in one step.
     void dropSelection(Pos at, bool copy);
     void startDrag();
@@ -245,6 +251,7 @@ private:
     double m_points = 9;
     QColor m_tint;
     ScrollBars m_scrollBars = ScrollBars::Both;
+    bool m_tabChangesFocus = false;
 };
 
 } // namespace melvora

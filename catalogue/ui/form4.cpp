@@ -103,13 +103,6 @@ QFont courier(int pixels, bool bold = false)
     return f;
 }
 
-void paint(QWidget *widget, QPalette::ColorRole role, const QColor &color)
-{
-    QPalette pal = widget->palette();
-    pal.setColor(role, color);
-    widget->setPalette(pal);
-}
-
 QString display(const std::string &fileText)
 {
     return QString::fromStdString(toUtf8(fileText));
@@ -140,25 +133,26 @@ void clearList(QComboBox *field)
     field->setEditText(text);
 }
 
-// Entries sorted ignoring case, equal ones in the order they came, as a sorted list adds them.
-void fillSorted(QComboBox *field, const std::vector<std::string> &entries)
+// What a title list entry stands for, beside the text it shows.
+enum TitleRole { EntryRole = Qt::UserRole, OccurrenceRole, CodeRole };
+
+// Items sorted ignoring case, equal ones in the order they came, as a sorted list adds them.
+void fillSorted(QComboBox *field, const QList<QStandardItem *> &unsorted)
 {
-    const QStringList texts = displayLines(entries);
     QCollator collator{QLocale(QLocale::Italian, QLocale::Italy)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // Keys made once per entry: comparing through the collator each time is what makes a large
     // catalogue slow to open.
     std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
-    keys.reserve(std::size_t(texts.size()));
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        keys.emplace_back(collator.sortKey(texts[i]), i);
+    keys.reserve(std::size_t(unsorted.size()));
+    for (qsizetype i = 0; i < unsorted.size(); ++i)
+        keys.emplace_back(collator.sortKey(unsorted[i]->text()), i);
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
     QList<QStandardItem *> items;
-    items.reserve(texts.size());
-    for (const auto &key : keys) {
-        items.append(new QStandardItem(texts[key.second]));
-    }
+    items.reserve(unsorted.size());
+    for (const auto &key : keys)
+        items.append(unsorted[key.second]);
     const QString text = field->currentText();
     {
         const QSignalBlocker blocker(field);
@@ -167,6 +161,30 @@ void fillSorted(QComboBox *field, const std::vector<std::string> &entries)
         model->invisibleRootItem()->appendRows(items);
     }
     setFieldText(field, text);
+}
+
+void fillSorted(QComboBox *field, const std::vector<std::string> &entries)
+{
+    QList<QStandardItem *> items;
+    items.reserve(qsizetype(entries.size()));
+    for (const std::string &entry : entries)
+        items.append(new QStandardItem(display(entry)));
+    fillSorted(field, items);
+}
+
+// Songs of one title and author get entries of their own, each finding its record.
+void fillTitles(QComboBox *field, const ListScanResult &lists)
+{
+    QList<QStandardItem *> items;
+    items.reserve(qsizetype(lists.titleEntries.size()));
+    for (const ListedTitle &title : listedTitles(lists)) {
+        auto *item = new QStandardItem(display(title.shown));
+        item->setData(display(title.entry), EntryRole);
+        item->setData(qulonglong(title.occurrence), OccurrenceRole);
+        item->setData(display(title.code), CodeRole);
+        items.append(item);
+    }
+    fillSorted(field, items);
 }
 
 void setCaption(QLabel *panel, const QString &caption)
@@ -276,13 +294,22 @@ void TForm4::buildControls()
             view->setUniformItemSizes(true);
         field->view()->setItemDelegate(new RowDelegate(field->view()));
         field->setFont(courier(12, true));
-        paint(field, QPalette::Base, Peach);
-        paint(field, QPalette::Button, Peach);
+        setFixedBackground(field, QPalette::Base, Peach);
+        setFixedBackground(field, QPalette::Button, Peach);
         panel->addControl(field, geometry);
+        // A combo box's accessible name is its value: a label names it instead, kept under the
+        // field, where the eye never meets it and a screen reader does.
+        auto *caption = new QLabel(accessible, panel);
+        caption->setObjectName(field->objectName() + QStringLiteral("Etichetta"));
+        caption->setBuddy(field);
+        panel->addControl(caption, geometry);
+        caption->lower();
+        field->lineEdit()->setAccessibleName(accessible);
     };
     combo(Titolo, "Titolo", QStringLiteral("Titolo"), {8, 3, 521, 24});
     combo(Codice_Canto, "Codice_Canto", QStringLiteral("Codice canto"), {8, 27, 113, 24});
     combo(Autore, "Autore", QStringLiteral("Autore"), {128, 27, 201, 24});
+
     for (QComboBox *field : {Titolo, Codice_Canto}) {
         // Completion would write text that nobody typed; the key filter lets none in anyway.
         field->setCompleter(nullptr);
@@ -313,7 +340,7 @@ void TForm4::buildControls()
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Raised);
         l->setAutoFillBackground(true);
-        paint(l, QPalette::Window, MoneyGreen);
+        setFixedBackground(l, QPalette::Window, MoneyGreen);
         l->setFont(courier(pixels, true));
         setCaption(l, caption);
         panel->addControl(l, geometry);
@@ -325,7 +352,8 @@ void TForm4::buildControls()
         p->setAccessibleName(QString::fromLatin1(name));
         p->setPointSize(points);
         p->setScrollBars(bars);
-        paint(p, QPalette::Base, MoneyGreen);
+        setFixedBackground(p, QPalette::Base, MoneyGreen);
+        p->setTabChangesFocus(true);
         panel->addControl(p, geometry);
     };
 
@@ -354,7 +382,7 @@ void TForm4::buildControls()
     ListaCodiciContenitore->setFrameShape(QFrame::Panel);
     ListaCodiciContenitore->setFrameShadow(QFrame::Raised);
     ListaCodiciContenitore->setAutoFillBackground(true);
-    paint(ListaCodiciContenitore, QPalette::Window, LightBlue);
+    setFixedBackground(ListaCodiciContenitore, QPalette::Window, LightBlue);
     panel->addControl(ListaCodiciContenitore, {1, 1, 537, 368});
     button(Button2, "Button2", QStringLiteral("CHIUDI LA FINESTRA DEI CODICI"), courier(19),
            ListaCodiciContenitore, {8, 9, 521, 23});
@@ -367,7 +395,7 @@ void TForm4::buildControls()
     ListaCodici->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ListaCodici->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListaCodici->setFont(courier(11));
-    paint(ListaCodici, QPalette::Base, LightBlue);
+    setFixedBackground(ListaCodici, QPalette::Base, LightBlue);
     QStringList codes;
     for (const char *line : UseCodes)
         codes.append(QString::fromLatin1(line));
@@ -526,7 +554,7 @@ void TForm4::reloadLists()
         showCatalogueError(lists.error());
         return;
     }
-    fillSorted(Titolo, lists->titleEntries);
+    fillTitles(Titolo, *lists);
     fillSorted(Autore, lists->authors);
     fillSorted(Codice_Canto, lists->codes);
     const Result<CountTotals> totals = countScan(path);
@@ -563,11 +591,11 @@ void TForm4::showSong(const SongView &view)
     m_songShown = true;
 }
 
-std::optional<SongView> TForm4::lookUpSong(const QString &key, SongLookup lookup)
+std::optional<SongView> TForm4::lookUpSong(const QString &key, const SongLookup &lookup)
 {
     const std::string path = cataloguePath();
     Result<SongView> view = searchEitherEncoding(
-        key.toStdString(), [&path, lookup](const std::string &k) { return lookup(path, k); });
+        key.toStdString(), [&path, &lookup](const std::string &k) { return lookup(path, k); });
     if (!view) {
         showCatalogueError(view.error());
         return std::nullopt;
@@ -593,7 +621,16 @@ void TForm4::TitoloChange()
     if (!text.isEmpty()) {
         // The whole entry picked finds that one song among others of the same title; a text
         // that is no entry is looked up by its title part.
-        std::optional<SongView> view = lookUpSong(text, titleEntryLookup);
+        int index = Titolo->currentIndex();
+        if (index < 0 || Titolo->itemText(index) != text)
+            index = Titolo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const QString entry = index < 0 ? text : Titolo->itemData(index, EntryRole).toString();
+        const std::size_t occurrence =
+            index < 0 ? 0 : std::size_t(Titolo->itemData(index, OccurrenceRole).toULongLong());
+        std::optional<SongView> view =
+            lookUpSong(entry, [occurrence](const std::string &path, const std::string &key) {
+                return titleEntryLookup(path, key, occurrence);
+            });
         if (view && view->matches == 0) {
             const QString key = QString::fromStdString(titleKey(text.toStdString()));
             view = lookUpSong(key, titleLookup);
@@ -610,6 +647,18 @@ void TForm4::TitoloChange()
     songShown();
 }
 
+QString TForm4::listedTitle(const SongView &view) const
+{
+    const QString entry = display(titleEntry(view.title, view.author));
+    const QString code = display(view.code);
+    for (int i = 0; i < Titolo->count(); ++i) {
+        if (Titolo->itemData(i, EntryRole).toString() == entry &&
+            Titolo->itemData(i, CodeRole).toString() == code)
+            return Titolo->itemText(i);
+    }
+    return entry;
+}
+
 void TForm4::Codice_CantoChange()
 {
     setFieldText(Titolo, QString());
@@ -621,7 +670,7 @@ void TForm4::Codice_CantoChange()
         if (!view)
             return;
         if (view->matches > 0) {
-            setFieldText(Titolo, display(titleEntry(view->title, view->author)));
+            setFieldText(Titolo, listedTitle(*view));
             showSong(*view);
         }
     }
@@ -644,7 +693,7 @@ void TForm4::AutoreClick()
         showCatalogueError(lists.error());
         return;
     }
-    fillSorted(Titolo, lists->titleEntries);
+    fillTitles(Titolo, *lists);
     fillSorted(Codice_Canto, lists->codes);
     setWindowTitle(QString::fromStdString(authorSongsCaption(lists->titleEntries.size())));
     Titolo->showPopup();
@@ -691,7 +740,8 @@ void TForm4::CopiaClick()
     setFieldText(Autore, QString());
     setFieldText(Codice_Canto, QString());
     clearSongPanes();
-    close();
+    // Accepted: the opener knows the sheet changed under its caret.
+    accept();
 }
 
 void TForm4::EsciClick()

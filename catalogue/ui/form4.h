@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -97,10 +98,12 @@ private:
     void showCatalogueError(const melvora::Error &error);
     void clearSongPanes();
     void showSong(const melvora::SongView &view);
-    using SongLookup = melvora::Result<melvora::SongView> (*)(const std::string &path,
-                                                              const std::string &key);
+    using SongLookup = std::function<melvora::Result<melvora::SongView>(const std::string &path,
+                                                                        const std::string &key)>;
     // The song a lookup finds under either spelling of the key; nothing after an error, shown.
-    std::optional<melvora::SongView> lookUpSong(const QString &key, SongLookup lookup);
+    std::optional<melvora::SongView> lookUpSong(const QString &key, const SongLookup &lookup);
+    // The title list's text for the song, which tells it from others of its title and author.
+    QString listedTitle(const melvora::SongView &view) const;
     // Where the window leaves the focus and the panes after showing a song.
     void songShown();
 

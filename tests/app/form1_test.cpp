@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form1.h"
 #include "app/keypanel.h"
+#include "catalogue/ui/form4.h"
 #include "chords/agreement.h"
 #include "chords/ui/agreementsita2.h"
+#include "tests/catalogue_ui/catalogueui_fixture.h"
+#include "tests/support/contrast.h"
 #include "transpose/sheetcommands.h"
 #include "widgets/gradbutton.h"
 #include "widgets/printing.h"
@@ -30,14 +33,17 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace melvora;
+using namespace melvora::testsupport;
 
 using namespace Qt::StringLiterals;
 
@@ -70,6 +76,8 @@ private slots:
     void captionsReadableInBothPalettes_data();
     void captionsReadableInBothPalettes();
     void captionsAndSheetFollowTheDesktopFontDpi();
+    void catalogueCopyRefreshesTheCursorFields();
+    void hiddenControlsOutOfTheAccessibilityTree();
     void shortcutInTheSheetRefreshesCursorFields();
     void alignItemBesideUndo();
     void placementWarningFollowsTheSheet_data();
@@ -694,20 +702,6 @@ void Form1Test::screenReaderRolesAndMenuKey()
 
 namespace {
 
-double luminance(QColor c)
-{
-    auto channel = [](double v) {
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(QColor a, QColor b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The caption's colour against what is right behind it, at each pixel mostly covered by the
 // caption: the button drawn once with its caption, once with the caption's ink left out.
 double gradCaptionContrast(GradButton *button)
@@ -798,6 +792,9 @@ void Form1Test::captionsReadableInBothPalettes()
         const double ratio = labelContrast(label, label->rect());
         QVERIFY2(ratio >= 4.5, qPrintable(label->objectName() + u" "_s + QString::number(ratio)));
     }
+    // Every control painting a fixed colour of its own writes on it in a readable one.
+    const QStringList faults = unreadableFixedBackgrounds(&form);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u", "_s)));
     // The chord list keeps its own white, and so its own text colour.
     auto *list = form.Accordi->findChild<QComboBox *>();
     QVERIFY(list);
@@ -832,6 +829,75 @@ void Form1Test::captionsAndSheetFollowTheDesktopFontDpi()
         QVERIFY2(grown(widget, pixels).isEmpty(), qPrintable(grown(widget, pixels)));
     // The user's size is still the one the font commands show.
     QCOMPARE(form.RxRichEdit1->pointSize(), 9);
+}
+
+void Form1Test::catalogueCopyRefreshesTheCursorFields()
+{
+    QTemporaryDir dir;
+    const QByteArray longLine(40, 'x');
+    const Record song{"Lodate Dio", "Coro", "C045", 0, 0, 0, 0, "", "011", longLine + "\nla\n"};
+    QVERIFY(writeFile(dir.path(), u"crd.txt"_s, recordBytes(song)));
+    TForm1 form;
+    TForm4 catalogue(form.RxRichEdit1);
+    catalogue.setProgramFolder(dir.path());
+    form.setCatalogueWindow(&catalogue);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The caret on the fifth line, 38 characters long, where the copy puts a 40-character line.
+    setSheet(form, u"a\nb\nc\nd\n"_s + QString(38, u'y'));
+    form.RxRichEdit1->moveCaretToEnd();
+    form.Button3Click();
+    QCOMPARE(form.GradButton7->caption(), u"38 caratteri nella riga"_s);
+
+    QTimer::singleShot(0, &catalogue, [&catalogue] {
+        catalogue.Codice_Canto->setEditText(u"C045"_s);
+        catalogue.Codice_CantoChange();
+        QTest::mouseClick(catalogue.Copia, Qt::LeftButton);
+    });
+    QTimer::singleShot(5000, &catalogue, &QDialog::reject);
+    form.GradButton4Click();
+    QCOMPARE(form.RxRichEdit1->line(4), QString::fromLatin1(longLine));
+    QCOMPARE(form.GradButton15->caption(), u"6 righe"_s);
+    QCOMPARE(form.GradButton5->caption(), u"Riga 5"_s);
+    QCOMPARE(form.GradButton6->caption(), u"Colonna 39"_s);
+    QCOMPARE(form.GradButton7->caption(), u"40 caratteri nella riga"_s);
+}
+
+void Form1Test::hiddenControlsOutOfTheAccessibilityTree()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QSet<QObject *> exposed;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+        exposed.insert(node->object());
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QAccessibleInterface *child = node->child(i))
+                walk(child);
+    };
+    walk(QAccessible::queryAccessibleInterface(&form));
+    // The walk reaches the controls on show.
+    for (QWidget *shown :
+         {static_cast<QWidget *>(form.RxRichEdit1), static_cast<QWidget *>(form.GradButton1),
+          static_cast<QWidget *>(form.ComboBox1)})
+        QVERIFY2(exposed.contains(shown), qPrintable(shown->objectName()));
+    const QList<QWidget *> hidden{form.Button1, form.Button2,     form.Button3,
+                                  form.Button4, form.Button5,     form.Button6,
+                                  form.Button7, form.RxRichEdit2, form.RxRichEdit3};
+    for (QWidget *control : hidden) {
+        QVERIFY2(!exposed.contains(control), qPrintable(control->objectName()));
+        QVERIFY(!control->isVisible());
+        // Still the window's own, found by name and gone with it.
+        QCOMPARE(form.findChild<QWidget *>(control->objectName()), control);
+    }
+    // Nor does the application list them as a window of their own.
+    walk(QAccessible::queryAccessibleInterface(qApp));
+    for (QWidget *control : hidden)
+        QVERIFY2(!exposed.contains(control), qPrintable(control->objectName()));
+    // And they still do their work: the hidden button refreshes the cursor fields.
+    form.RxRichEdit1->setCaretPosition(2);
+    form.Button3->click();
+    QCOMPARE(form.GradButton6->caption(), u"Colonna 3"_s);
 }
 
 void Form1Test::shortcutInTheSheetRefreshesCursorFields()

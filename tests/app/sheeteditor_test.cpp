@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -104,6 +105,9 @@ private slots:
     void inputMethodAndScreenReader();
     void screenReaderHearsSelections();
     void screenReaderGetsExtentsAndFont();
+    void screenReaderWordsKeepChordsWhole_data();
+    void screenReaderWordsKeepChordsWhole();
+    void tabMovesTheFocusWhenAsked();
     void typingLaysOutAndRepaintsOneLine();
     void arrowsMoveAsRightToLeftTextIsDrawn();
     void preeditDrawnWithItsAttributes();
@@ -417,6 +421,78 @@ void SheetEditorTest::inputMethodAndScreenReader()
     QCOMPARE(a->textInterface()->offsetAtPoint(second.center() + QPoint(1, 0)), 8);
     a->editableTextInterface()->insertText(7, u"tra "_s);
     QCOMPARE(editor.line(1), u"tra la"_s);
+}
+
+void SheetEditorTest::screenReaderWordsKeepChordsWhole_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    // "Fa#m Sib7 Re-/La#\nA-ve, l'amore"
+    QTest::newRow("sharp and minor") << 2 << u"Fa#m"_s << QString() << u" "_s;
+    QTest::newRow("flat and seventh") << 6 << u"Sib7"_s << u" "_s << u" "_s;
+    QTest::newRow("minus and bass") << 12 << u"Re-/La#"_s << u" "_s << u"\n"_s;
+    QTest::newRow("blank between chords") << 4 << u" "_s << u"Fa#m"_s << u"Sib7"_s;
+    QTest::newRow("syllables of a lyric") << 19 << u"A-ve"_s << u"\n"_s << u","_s;
+    QTest::newRow("elision") << 26 << u"l'amore"_s << u" "_s << QString();
+    QTest::newRow("after the last word") << 31 << QString() << u"l'amore"_s << QString();
+}
+
+void SheetEditorTest::screenReaderWordsKeepChordsWhole()
+{
+    QFETCH(int, offset);
+    QFETCH(QString, at);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    SheetEditor editor;
+    editor.setPlainText(u"Fa#m Sib7 Re-/La#\nA-ve, l'amore"_s);
+    QAccessibleTextInterface *text =
+        QAccessible::queryAccessibleInterface(&editor)->textInterface();
+    int start = -1, end = -1;
+    const QString word = text->textAtOffset(offset, QAccessible::WordBoundary, &start, &end);
+    QCOMPARE(word, at);
+    if (!at.isEmpty()) {
+        QVERIFY(start <= offset && offset < end);
+        QCOMPARE(editor.toPlainText().mid(start, end - start), at);
+    }
+    QCOMPARE(text->textBeforeOffset(offset, QAccessible::WordBoundary, &start, &end), before);
+    QCOMPARE(text->textAfterOffset(offset, QAccessible::WordBoundary, &start, &end), after);
+    // The caret's word, as the bridges ask for it.
+    editor.setCaretPosition(offset);
+    QCOMPARE(text->textAtOffset(-2, QAccessible::WordBoundary, &start, &end), at);
+    // Lines are still Qt's.
+    QCOMPARE(text->textAtOffset(2, QAccessible::LineBoundary, &start, &end),
+             u"Fa#m Sib7 Re-/La#\n"_s);
+}
+
+void SheetEditorTest::tabMovesTheFocusWhenAsked()
+{
+    QWidget window;
+    auto *first = new QLineEdit(&window);
+    auto *editor = new SheetEditor(&window);
+    auto *last = new QLineEdit(&window);
+    QWidget::setTabOrder(first, editor);
+    QWidget::setTabOrder(editor, last);
+    editor->setPlainText(u"Do\nla"_s);
+    editor->setTabChangesFocus(true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), last);
+    QTest::keyClick(last, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), editor);
+    QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), first);
+    QCOMPARE(editor->toPlainText(), u"Do\nla"_s);
+
+    // Without it, the sheet's own way: Tab types a tab.
+    editor->setTabChangesFocus(false);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), editor);
+    QVERIFY(editor->toPlainText().contains(u'\t'));
 }
 
 // Selections as the update handler heard them, start and end.

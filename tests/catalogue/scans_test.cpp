@@ -4,6 +4,7 @@
 #include "tests/support/resultof.h"
 
 #include <cerrno>
+#include <map>
 #include <vector>
 
 using namespace melvora;
@@ -237,8 +238,46 @@ TEST(Scans, TitleEntryLookupKeepsSongsOfOneTitleApart)
     TempFile file(catalogue({a, b, again}));
     EXPECT_EQ(valueOf(titleEntryLookup(file.path(), "Alleluia [Coro B]")), viewOf(b));
     EXPECT_EQ(valueOf(titleEntryLookup(file.path(), "Alleluia [Coro A]")), viewOf(a));
+    EXPECT_EQ(valueOf(titleEntryLookup(file.path(), "Alleluia [Coro A]", 1)), viewOf(again));
+    EXPECT_EQ(valueOf(titleEntryLookup(file.path(), "Alleluia [Coro A]", 2)), SongView{});
     EXPECT_EQ(valueOf(titleEntryLookup(file.path(), "Alleluia")), SongView{});
     EXPECT_EQ(valueOf(titleEntryLookup(file.path(), "Alleluia [Coro C]")), SongView{});
+}
+
+TEST(Scans, ListedTitlesTellRecordsOfOneEntryApart)
+{
+    const struct {
+        const char *name;
+        Lines entries, codes, shown;
+    } cases[] = {
+        {"unique entries stay as they are",
+         {"Ave [P]", "Ave [Q]"},
+         {"1", "1"},
+         {"Ave [P]", "Ave [Q]"}},
+        {"shared entry named by code",
+         {"Lodate Dio [Coro]", "Salve [X]", "Lodate Dio [Coro]"},
+         {"C045", "S1", "C046"},
+         {"Lodate Dio [Coro] (C045)", "Salve [X]", "Lodate Dio [Coro] (C046)"}},
+        {"repeated code: by place",
+         {"Ave [P]", "Ave [P]", "Ave [P]"},
+         {"A1", "A2", "A1"},
+         {"Ave [P] (1)", "Ave [P] (2)", "Ave [P] (3)"}},
+        {"empty code: by place",
+         {"Ave [P]", "Ave [P]"},
+         {"", "A2"},
+         {"Ave [P] (1)", "Ave [P] (2)"}},
+    };
+    for (const auto &c : cases) {
+        const std::vector<ListedTitle> listed = listedTitles({c.entries, {}, c.codes});
+        ASSERT_EQ(listed.size(), c.entries.size()) << c.name;
+        std::map<std::string, std::size_t> seen;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            EXPECT_EQ(listed[i].shown, c.shown[i]) << c.name;
+            EXPECT_EQ(listed[i].entry, c.entries[i]) << c.name;
+            EXPECT_EQ(listed[i].code, c.codes[i]) << c.name;
+            EXPECT_EQ(listed[i].occurrence, seen[c.entries[i]]++) << c.name;
+        }
+    }
 }
 
 TEST(Scans, TitleLookupStartsAtATextLineEqualToTheKey)

@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/catalogue_ui/catalogueui_fixture.h"
 #include "catalogue/ui/form4.h"
+#include "tests/catalogue_ui/catalogueui_fixture.h"
+#include "tests/support/contrast.h"
+#include "widgets/colours.h"
 #include "widgets/messages.h"
 #include "widgets/resizerpanel.h"
 #include "widgets/sheeteditor.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +26,7 @@
 #include <memory>
 
 using namespace melvora;
+using namespace melvora::testsupport;
 
 using namespace Qt::StringLiterals;
 
@@ -115,6 +121,9 @@ private slots:
     void controlsWaitForTheFirstOpening_data();
     void controlsWaitForTheFirstOpening();
     void songsOfOneTitleStayApart();
+    void panesPassTheFocusOn();
+    void fixedBackgroundsReadableInADarkTheme();
+    void fieldsNamedByLabelsNotByValues();
     void copyWithNoSongDoesNothing();
     void browsingTitlesWithArrowsOpensNoFile();
     void listRowsFollowTheFont();
@@ -638,12 +647,103 @@ void Form4Test::songsOfOneTitleStayApart()
     QCOMPARE(m_form->Uso->text(), u"Uso: 046"_s);
     QCOMPARE(m_form->Notizie->lines(), QStringList{u"Nota B."_s});
     QCOMPARE(m_form->Testo->lines(), QStringList({u"Re"_s, u"Alleluia B"_s}));
-    // Title and author both the same: the first such record.
-    pick(m_form->Titolo, u"Alleluia [Coro A]"_s);
+    // Title and author both the same: each entry says which record by its code, and opens it.
+    QCOMPARE(items(m_form->Titolo),
+             QStringList({u"Alleluia [Coro A] (A1)"_s, u"Alleluia [Coro A] (A2)"_s,
+                          u"Alleluia [Coro B]"_s}));
+    pick(m_form->Titolo, u"Alleluia [Coro A] (A2)"_s);
+    QCOMPARE(m_form->Codice_Canto->currentText(), u"A2"_s);
+    QCOMPARE(m_form->Testo->lines(), QStringList({u"Mi"_s, u"Ancora"_s}));
+    pick(m_form->Titolo, u"Alleluia [Coro A] (A1)"_s);
     QCOMPARE(m_form->Codice_Canto->currentText(), u"A1"_s);
     QCOMPARE(m_form->Testo->lines(), QStringList({u"Do"_s, u"Alleluia A"_s}));
+    // A code names its own entry; the sheet's heading keeps title and author only.
+    pick(m_form->Codice_Canto, u"A2"_s);
+    QCOMPARE(m_form->Titolo->currentText(), u"Alleluia [Coro A] (A2)"_s);
     QTest::mouseClick(m_form->Copia, Qt::LeftButton);
     QCOMPARE(m_sheet->lines().value(1), u"Alleluia [Coro A]"_s);
+    QCOMPARE(m_sheet->lines().value(4), u"Mi"_s);
+
+    // The author's list tells them apart the same way.
+    open();
+    pick(m_form->Autore, u"Coro A"_s);
+    QCOMPARE(items(m_form->Titolo),
+             QStringList({u"Alleluia [Coro A] (A1)"_s, u"Alleluia [Coro A] (A2)"_s}));
+    m_form->Titolo->hidePopup();
+    pick(m_form->Titolo, u"Alleluia [Coro A] (A2)"_s);
+    QCOMPARE(m_form->Testo->lines(), QStringList({u"Mi"_s, u"Ancora"_s}));
+}
+
+void Form4Test::panesPassTheFocusOn()
+{
+    open();
+    pick(m_form->Codice_Canto, u"A017"_s);
+    const QStringList notes = m_form->Notizie->lines();
+    const QStringList text = m_form->Testo->lines();
+    m_form->Notizie->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), m_form->Notizie);
+    const QList<std::pair<Qt::KeyboardModifiers, QWidget *>> steps{
+        {Qt::NoModifier, m_form->Testo},      {Qt::NoModifier, m_form->Esci},
+        {Qt::ShiftModifier, m_form->Testo},   {Qt::ShiftModifier, m_form->Notizie},
+        {Qt::ControlModifier, m_form->Testo},
+    };
+    for (const auto &[modifiers, next] : steps) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QCOMPARE(m_form->Notizie->lines(), notes);
+    QCOMPARE(m_form->Testo->lines(), text);
+    // A tab composed by an input method is not taken either; the rest of the text is.
+    QInputMethodEvent commit;
+    commit.setCommitString(u"\tx"_s);
+    QApplication::sendEvent(m_form->Testo, &commit);
+    QVERIFY(!m_form->Testo->toPlainText().contains(u'\t'));
+    QVERIFY(m_form->Testo->toPlainText().contains(u'x'));
+}
+
+void Form4Test::fixedBackgroundsReadableInADarkTheme()
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(darkPalette());
+    auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    open();
+    pick(m_form->Codice_Canto, u"A017"_s);
+    QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+    const QStringList faults = unreadableFixedBackgrounds(m_form.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u", "_s)));
+    // The measure sees the panes and fields at all: they do keep their pastels.
+    QCOMPARE(m_form->Testo->palette().color(QPalette::Base), MoneyGreen);
+    QCOMPARE(m_form->Titolo->palette().color(QPalette::Base), Peach);
+}
+
+void Form4Test::fieldsNamedByLabelsNotByValues()
+{
+    open();
+    const QList<std::pair<QComboBox *, QString>> fields{{m_form->Titolo, u"Titolo"_s},
+                                                        {m_form->Codice_Canto, u"Codice canto"_s},
+                                                        {m_form->Autore, u"Autore"_s}};
+    auto labelOf = [](QComboBox *field) {
+        const auto relations =
+            QAccessible::queryAccessibleInterface(field)->relations(QAccessible::Label);
+        return relations.size() == 1 ? relations.front().first : nullptr;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &[field, name] : fields) {
+            QAccessibleInterface *label = labelOf(field);
+            QVERIFY2(label, qPrintable(name));
+            QCOMPARE(label->text(QAccessible::Name), name);
+            QCOMPARE(label->relations(QAccessible::Labelled).value(0).first->object(), field);
+            QCOMPARE(
+                QAccessible::queryAccessibleInterface(field->lineEdit())->text(QAccessible::Name),
+                name);
+            // Shown to screen readers, hidden from the eye by its field.
+            auto *widget = qobject_cast<QWidget *>(label->object());
+            QVERIFY(widget->isVisible());
+            QVERIFY(m_form->NoBDEResizerPanel1->childAt(widget->geometry().center()) != widget);
+        }
+        // The names stay with a song on show.
+        pick(m_form->Titolo, SeraEntry);
+    }
 }
 
 void Form4Test::copyWithNoSongDoesNothing()

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "widgets/colours.h"
+
+#include <QWidget>
+
+namespace melvora {
+
+namespace {
+
+QPalette::ColorRole textOn(QPalette::ColorRole background)
+{
+    switch (background) {
+    case QPalette::Window:
+        return QPalette::WindowText;
+    case QPalette::Button:
+        return QPalette::ButtonText;
+    default:
+        return QPalette::Text;
+    }
+}
+
+} // namespace
+
+void setFixedBackground(QWidget *widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    // Only the text drawn on this background: a child button keeps the theme's face and its text.
+    const QPalette::ColorRole text = textOn(role);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, text, Qt::black);
+    palette.setColor(QPalette::Disabled, text, QColor(80, 80, 80));
+    widget->setPalette(palette);
+}
+
+} // namespace melvora
