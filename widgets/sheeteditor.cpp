@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/sheeteditor.h"
 
-#include "widgets/fixedfont.h"
 #include "text/utf8.h"
+#include "widgets/fixedfont.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -1151,6 +1151,7 @@ void SheetEditor::changeEvent(QEvent *event)
 void SheetEditor::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    m_keyPressedHere = false;
     restartBlink();
     viewport()->update();
 }
@@ -1176,6 +1177,7 @@ void SheetEditor::timerEvent(QTimerEvent *event)
 
 void SheetEditor::keyPressEvent(QKeyEvent *event)
 {
+    m_keyPressedHere = true;
     if (handleKey(event, false))
         event->accept();
     else
@@ -1185,7 +1187,9 @@ void SheetEditor::keyPressEvent(QKeyEvent *event)
 void SheetEditor::keyReleaseEvent(QKeyEvent *event)
 {
     QAbstractScrollArea::keyReleaseEvent(event);
-    emit keyReleased(event);
+    // The release of the Tab that brought focus here is no key of the sheet's.
+    if (m_keyPressedHere)
+        emit keyReleased(event);
 }
 
 void SheetEditor::mousePressEvent(QMouseEvent *event)

@@ -4,6 +4,7 @@
 #include "chords/agreement.h"
 #include "chords/ui/agreementsita2.h"
 #include "transpose/sheetcommands.h"
+#include "widgets/colours.h"
 #include "widgets/gradbutton.h"
 #include "widgets/resizerpanel.h"
 #include "widgets/sheeteditor.h"
@@ -628,20 +629,6 @@ void Form1Test::screenReaderRolesAndMenuKey()
 }
 
 namespace {
-
-double luminance(QColor c)
-{
-    auto channel = [](double v) {
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(QColor a, QColor b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // The caption's colour against what is right behind it, at each pixel mostly covered by the
 // caption: the button drawn once with its caption, once with the caption's ink left out.
