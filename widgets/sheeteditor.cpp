@@ -1188,7 +1188,8 @@ void SheetEditor::keyReleaseEvent(QKeyEvent *event)
 {
     QAbstractScrollArea::keyReleaseEvent(event);
     // The release of the Tab that brought focus here is no key of the sheet's.
-    if (m_keyPressedHere)
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (m_keyPressedHere || !tab)
         emit keyReleased(event);
 }
 
