@@ -68,16 +68,20 @@ char lower(char c)
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-// Suffixes the table spells one way and players another; lower case.
+// Suffixes the table spells one way and players another; lower case, the table's first.
 const std::vector<std::vector<std::string_view>> &suffixSpellings()
 {
     static const std::vector<std::vector<std::string_view>> spellings = {
         {"m", "min"},
-        {"7+", "maj7"},
+        {"7+", "maj7", "7maj"},
+        {"m7+", "mmaj7", "m7maj"},
         {"4", "sus4", "sus"},
+        {"sus2", "2"},
+        {"add9", "(9)", "add2", "(add9)"},
+        {"madd9", "m(9)", "madd2", "m(add9)"},
         {"7/4", "7sus4", "7sus"},
         {"5+", "aug", "+"},
-        {"dim", "dim7", "o"},
+        {"dim", "dim7", "o", "0"},
         {"m7/5-", "m7b5", "m7(b5)"},
         {"7/5-", "7b5", "7(b5)"},
         {"7/5+", "7#5", "7(#5)"},
@@ -96,9 +100,40 @@ int findIgnoringCase(std::string_view name)
     return -1;
 }
 
+// The suffix in small letters with its signs written out; a capital M that starts no "Maj" or
+// "Min" is the major sign, as in "M7" and "7M".
+std::string foldedSuffix(std::string_view suffix)
+{
+    std::string folded;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        const std::string_view rest = suffix.substr(i);
+        const bool digitAfter =
+            rest.size() > 2 && std::isdigit(static_cast<unsigned char>(rest[2]));
+        if (rest.starts_with("\xCE\x94")) {
+            // A triangle alone is the major seventh.
+            folded += digitAfter ? "maj" : "maj7";
+            ++i;
+        } else if (rest.starts_with("\xC2\xB0") || rest.starts_with("\xC3\xB8")) {
+            folded += rest[1] == '\xB0' ? "dim" : "m7b5";
+            ++i;
+        } else if (rest[0] == '\xB0' || rest[0] == '\xF8') {
+            folded += rest[0] == '\xB0' ? "dim" : "m7b5";
+        } else if (rest[0] == 'M' && !equalIgnoringCase(rest.substr(1, 2), "aj") &&
+                   !equalIgnoringCase(rest.substr(1, 2), "in")) {
+            folded += "maj";
+        } else {
+            folded += lower(rest[0]);
+        }
+    }
+    // The sheets' other minor sign.
+    if (!folded.empty() && folded.front() == '-')
+        folded.replace(0, 1, "m");
+    return folded;
+}
+
 } // namespace
 
-std::string_view agreementNameFor(std::string_view text)
+std::optional<TableSpelling> tableSpellingFor(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -108,48 +143,60 @@ std::string_view agreementNameFor(std::string_view text)
     constexpr NoteReading typed{.lowerEnglish = true, .capitalFlat = true};
     const std::optional<NoteName> root = parseNoteName(text, typed);
     if (!root)
-        return {};
+        return std::nullopt;
     // The table's roots: sharps and flats as listed, no DOb, MI#, FAb or SI#.
     static constexpr std::string_view sharpRoots[] = {"DO",  "DO#", "RE",   "RE#", "MI",  "FA",
                                                       "FA#", "SOL", "SOL#", "LA",  "LA#", "SI"};
     static constexpr std::string_view flatRoots[] = {"DO",   "REb", "RE",  "MIb", "MI",  "FA",
                                                      "SOLb", "SOL", "LAb", "LA",  "SIb", "SI"};
     const bool flat = root->accidental == 'b' || root->accidental == 'B';
-    std::string rootName(flat ? flatRoots[root->pitch()] : sharpRoots[root->pitch()]);
+    TableSpelling spelling;
+    spelling.root = flat ? flatRoots[root->pitch()] : sharpRoots[root->pitch()];
     std::string_view rest = text.substr(root->length);
-    std::string bass;
     const std::size_t slash = rest.rfind('/');
     if (slash != std::string_view::npos) {
         const std::string_view after = rest.substr(slash + 1);
         const std::optional<NoteName> note = parseNoteName(after, typed);
         if (note && note->length == after.size()) {
-            bass.assign(1, '/').append(flatRoots[note->pitch()]);
+            spelling.bass.assign(1, '/').append(flatRoots[note->pitch()]);
             rest = rest.substr(0, slash);
         }
     }
-    std::string suffix(rest);
-    // The sheets' other minor sign.
-    if (!suffix.empty() && suffix.front() == '-')
-        suffix.replace(0, 1, "m");
-    std::vector<std::string> tries{suffix};
-    if (suffix.empty() || equalIgnoringCase(suffix, "maj") || equalIgnoringCase(suffix, "major"))
-        tries.insert(tries.end(), {"", "Maj"});
-    std::string folded = suffix;
-    for (char &c : folded)
-        c = lower(c);
+    // A capital M alone is the plain major chord, however the table spells a major one.
+    const std::string folded = rest == "M" ? std::string() : foldedSuffix(rest);
+    std::vector<std::string> &tries = spelling.suffixes;
+    const auto add = [&tries](std::string tried) {
+        if (std::find(tries.begin(), tries.end(), tried) == tries.end())
+            tries.push_back(std::move(tried));
+    };
+    add(folded);
+    if (folded.empty() || folded == "maj" || folded == "major") {
+        add("");
+        add("Maj");
+    }
     for (const auto &spellings : suffixSpellings()) {
-        for (std::string_view spelling : spellings) {
+        for (std::string_view written : spellings) {
             // A longer suffix may start with a spelling, as "maj7/11" starts with "maj7"; the
             // plain chord is only ever the whole suffix.
-            if (!spelling.empty() && folded.size() >= spelling.size() &&
-                std::string_view(folded).substr(0, spelling.size()) == spelling) {
+            if (!written.empty() && folded.starts_with(written)) {
                 for (std::string_view other : spellings)
-                    tries.push_back(std::string(other) + folded.substr(spelling.size()));
+                    add(std::string(other) + folded.substr(written.size()));
             }
         }
     }
-    for (const std::string &tried : tries) {
-        const int index = findIgnoringCase(rootName + tried + bass);
+    return spelling;
+}
+
+std::string_view agreementNameFor(std::string_view text)
+{
+    const std::optional<TableSpelling> spelling = tableSpellingFor(text);
+    return spelling ? agreementNameFor(*spelling) : std::string_view();
+}
+
+std::string_view agreementNameFor(const TableSpelling &spelling)
+{
+    for (const std::string &tried : spelling.suffixes) {
+        const int index = findIgnoringCase(spelling.root + tried + spelling.bass);
         if (index >= 0)
             return AgreementTable[index].Name;
     }

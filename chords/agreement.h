@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,11 +37,24 @@ int nextAgreement(int index);
 // Index of the last record before index with exactly the same name, or -1.
 int previousAgreement(int index);
 
-// The table's own spelling of a chord name as sheets and players write it: letter case aside,
-// "-" for the minor sign ("Re-", "Sol-7"), English letters ("Dm", "Bb7"), a sharp bass for its
-// flat ("DO/FA#"), and the suffixes the table spells another way ("maj7" for "7+", "sus4" for
-// "4"). Empty when the table has no such chord.
+// A chord name read in the table's terms: its root and bass as the table spells them and the
+// suffixes that name the same chord, as written first.
+struct TableSpelling {
+    std::string root;                  // "SOL", "SIb"
+    std::vector<std::string> suffixes; // "7+", "maj7", "7maj"
+    std::string bass;                  // "/SI", or empty
+};
+
+// Nothing when the text starts with no note name. Letter case aside, except that a capital
+// "M" is major ("CM7", "LaM") and a small one minor: "-" for the minor sign, English letters,
+// a sharp bass for its flat, and "maj7", "7M", "Δ" for "7+", "sus4" for "4", "2" for "sus2",
+// "(9)" for "add9", "°" or "0" for "dim".
+std::optional<TableSpelling> tableSpellingFor(std::string_view text);
+
+// The table's own spelling of a chord name as sheets and players write it (see
+// tableSpellingFor). Empty when the table has no such chord.
 std::string_view agreementNameFor(std::string_view text);
+std::string_view agreementNameFor(const TableSpelling &spelling);
 
 // The word of a chord line that the column stands on or right after, without brackets and bar
 // marks around it; empty on blanks.

@@ -6,6 +6,9 @@
 
 class QWidget;
 
+#include <algorithm>
+#include <cmath>
+
 namespace melvora {
 
 // The two pastels both windows paint their fields with: one name each, so the windows match.
@@ -15,5 +18,20 @@ inline const QColor Peach(240, 202, 166);
 // Paints role in a fixed colour and the text drawn on it in black, whatever the desktop theme: a
 // dark theme's white text would be unreadable on the pastels.
 void setFixedBackground(QWidget *widget, QPalette::ColorRole role, const QColor &color);
+
+// WCAG relative luminance and contrast ratio, 1 to 21.
+inline double luminance(const QColor &c)
+{
+    auto channel = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+inline double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 } // namespace melvora

@@ -1245,6 +1245,7 @@ void SheetEditor::changeEvent(QEvent *event)
 void SheetEditor::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    m_keyPressedHere = false;
     restartBlink();
     viewport()->update();
 }
@@ -1270,6 +1271,7 @@ void SheetEditor::timerEvent(QTimerEvent *event)
 
 void SheetEditor::keyPressEvent(QKeyEvent *event)
 {
+    m_keyPressedHere = true;
     if (handleKey(event, false))
         event->accept();
     else
@@ -1279,7 +1281,10 @@ void SheetEditor::keyPressEvent(QKeyEvent *event)
 void SheetEditor::keyReleaseEvent(QKeyEvent *event)
 {
     QAbstractScrollArea::keyReleaseEvent(event);
-    emit keyReleased(event);
+    // The release of the Tab that brought focus here is no key of the sheet's.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (m_keyPressedHere || !tab)
+        emit keyReleased(event);
 }
 
 void SheetEditor::mousePressEvent(QMouseEvent *event)

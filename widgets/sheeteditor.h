@@ -136,6 +136,7 @@ signals:
     void undoAvailable(bool available);
     void redoAvailable(bool available);
     void caretMoved();
+    // A key released here; not the release of the Tab that moved focus here.
     void keyReleased(QKeyEvent *event);
     // Sent after the editor has placed its caret for the press.
     void mouseDown(QMouseEvent *event);
@@ -242,6 +243,8 @@ private:
     // A press inside the selection may start dragging it; a release without a drag places the
     // caret.
     std::optional<QPoint> m_dragPress;
+    // Whether a key was pressed since focus came, so a Tab released belongs to the sheet.
+    bool m_keyPressedHere = false;
     // The selection being dragged, until a drop inside the editor takes it.
     std::optional<std::pair<Pos, Pos>> m_dragged;
     QElapsedTimer m_sinceDoubleClick;

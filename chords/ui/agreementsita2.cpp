@@ -2,8 +2,12 @@
 #include "chords/ui/agreementsita2.h"
 
 #include "chords/agreement.h"
+#include "widgets/colours.h"
 #include "widgets/lazylineedit.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -36,17 +40,50 @@ QString nameText(std::string_view name)
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-// Labels are written on an opaque background in the brush colour, black, so they read white on
-// black.
+// Black on a light background, white on a dark one: whichever stands out more.
+QColor inkOn(const QColor &background)
+{
+    return contrast(Qt::black, background) >= contrast(Qt::white, background) ? QColor(Qt::black)
+                                                                              : QColor(Qt::white);
+}
+
+QColor otherInk(const QColor &ink)
+{
+    return ink == QColor(Qt::black) ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+// Labels are written on an opaque background in the brush colour, so they read in the other ink
+// on it.
 void drawLabel(QPainter &painter, const QString &text, int left, int top)
 {
     const QFontMetrics metrics = painter.fontMetrics();
     const QRect box(left, top, metrics.horizontalAdvance(text), metrics.height());
-    painter.fillRect(box, Qt::black);
+    const QColor ink = painter.brush().color();
+    painter.fillRect(box, ink);
     painter.save();
-    painter.setPen(Qt::white);
+    painter.setPen(otherInk(ink));
     painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
     painter.restore();
+}
+
+// A picture to a screen reader, not a filler: its name says the chord and the fingering.
+class DiagramAccessible : public QAccessibleWidget {
+public:
+    explicit DiagramAccessible(QWidget *diagram) : QAccessibleWidget(diagram, QAccessible::Graphic)
+    {
+    }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &key, QObject *object)
+{
+    if (key == QLatin1String(TAgreementsIta2::staticMetaObject.className()))
+        return new DiagramAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+QString fieldText(const ChordShapes &shapes)
+{
+    return QString::fromStdString(shapes.name);
 }
 
 } // namespace
@@ -54,11 +91,18 @@ void drawLabel(QPainter &painter, const QString &text, int left, int top)
 
 TAgreementsIta2::TAgreementsIta2(QWidget *parent) : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     resize(200, 200);
     FLsBx = new QComboBox(this);
-    // The names' own kind of model from the start: the edit field's completer is then made once.
     FLsBx->setModel(new QStringListModel(FLsBx));
     FLsBx->setLineEdit(new LazyLineEdit);
+    // Completing "D" to "DO" as it is typed, or "DoM7" to "DOm7" on Enter, shows another chord
+    // than the one typed; without a completer the list matches whole names in their case.
+    FLsBx->setCompleter(nullptr);
     // Typing a name and pressing Enter must not add it to the list.
     FLsBx->setInsertPolicy(QComboBox::NoInsert);
     // The list's geometry is set by Resize, so neither it nor its popup need measure every name:
@@ -141,31 +185,51 @@ void TAgreementsIta2::LsBxChange()
     // The name as the sheet writes it finds the table's; a text that names no chord empties the
     // diagram rather than leave another chord under it.
     const QString text = FLsBx ? FLsBx->currentText() : QString();
-    const std::string_view name = agreementNameFor(text.toStdString());
-    showIndex(name.empty() ? -1 : findAgreement(name));
+    showShapes(chordShapesFor(text.toStdString()));
 }
 
 bool TAgreementsIta2::showChordName(const QString &text)
 {
-    const std::string_view name = agreementNameFor(text.toStdString());
-    if (name.empty() || !FLsBx)
+    ChordShapes shapes = chordShapesFor(text.toStdString());
+    if (shapes.found == ChordShapes::Found::NoChord || !FLsBx)
         return false;
     // The caret resting on the chord on show keeps the fingering the user stepped to.
-    if (FChordIndex >= 0 && AgreementTable[FChordIndex].Name == name)
+    if (!shapes.fingerings.empty() && shapes.name == m_shapes.name && m_place >= 0)
         return true;
     {
         const QSignalBlocker blocker(FLsBx);
-        FLsBx->setCurrentIndex(
-            FLsBx->findText(nameText(name), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        const int item =
+            FLsBx->findText(fieldText(shapes), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        FLsBx->setCurrentIndex(shapes.fingerings.empty() ? -1 : item);
+        if (shapes.fingerings.empty())
+            FLsBx->setEditText(text + QStringLiteral(": non in tabella"));
+        else if (item < 0)
+            FLsBx->setEditText(fieldText(shapes));
     }
-    showIndex(findAgreement(name));
+    showShapes(std::move(shapes));
     return true;
 }
 
-void TAgreementsIta2::showIndex(int index)
+std::optional<Frets> TAgreementsIta2::shownFrets() const
 {
-    if (index == FChordIndex)
+    if (m_place < 0)
+        return std::nullopt;
+    return m_shapes.fingerings[std::size_t(m_place)].frets;
+}
+
+void TAgreementsIta2::showShapes(ChordShapes shapes)
+{
+    m_shapes = std::move(shapes);
+    m_place = -1;
+    showPlace(m_shapes.fingerings.empty() ? -1 : 0);
+}
+
+void TAgreementsIta2::showPlace(int place)
+{
+    const int index = place < 0 ? -1 : m_shapes.fingerings[std::size_t(place)].tableIndex;
+    if (place == m_place && index == FChordIndex)
         return;
+    m_place = place;
     FChordIndex = index;
     describeForAccessibility();
     update();
@@ -177,10 +241,11 @@ void TAgreementsIta2::syncListToText()
     if (name.empty())
         return;
     const int item = FLsBx->findText(nameText(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (item < 0 || item == FLsBx->currentIndex())
+    if (item < 0 || (item == FLsBx->currentIndex() && FLsBx->currentText() == nameText(name)))
         return;
     const QSignalBlocker blocker(FLsBx);
     FLsBx->setCurrentIndex(item);
+    FLsBx->setEditText(nameText(name));
 }
 
 void TAgreementsIta2::listEditingFinished()
@@ -192,39 +257,33 @@ void TAgreementsIta2::listEditingFinished()
 
 void TAgreementsIta2::describeForAccessibility()
 {
-    if (FChordIndex < 0) {
+    if (m_place < 0) {
         setAccessibleName(QStringLiteral("Diagramma dell'accordo"));
         setAccessibleDescription(QStringLiteral("Nessun accordo scelto."));
         return;
     }
-    const TAgreement &chord = AgreementTable[FChordIndex];
-    int place = 1;
-    for (int i = previousAgreement(FChordIndex); i >= 0; i = previousAgreement(i))
-        ++place;
-    int total = place;
-    for (int i = nextAgreement(FChordIndex); i >= 0; i = nextAgreement(i))
-        ++total;
+    const QString name = QString::fromStdString(m_shapes.name);
+    const int total = static_cast<int>(m_shapes.fingerings.size());
     QStringList frets;
-    for (int f : chord.Frets)
+    for (int f : m_shapes.fingerings[std::size_t(m_place)].frets)
         frets.append(f < 0 ? QStringLiteral("X") : QString::number(f));
-    setAccessibleName(QStringLiteral("Diagramma dell'accordo ") + nameText(chord.Name));
+    const QString place = QStringLiteral("diteggiatura %1 di %2").arg(m_place + 1).arg(total);
+    // The name changes with each step, so a screen reader says the new fingering.
+    setAccessibleName(QStringLiteral("Diagramma dell'accordo %1, %2").arg(name, place));
     setAccessibleDescription(
-        QStringLiteral("%1, diteggiatura %2 di %3; tasti dal Mi basso al Mi cantino: %4. "
+        QStringLiteral("%1, %2%3; tasti dal Mi basso al Mi cantino: %4. "
                        "Spazio o freccia destra per la successiva, freccia sinistra per la "
                        "precedente.")
-            .arg(nameText(chord.Name))
-            .arg(place)
-            .arg(total)
-            .arg(frets.join(QLatin1Char(' '))));
+            .arg(name, place,
+                 m_shapes.derived() ? QStringLiteral(", derivata: l'accordo non è in tabella")
+                                    : QString(),
+                 frets.join(QLatin1Char(' '))));
 }
 
 void TAgreementsIta2::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
-    if (FChordIndex == -1)
-        return;
-    const int next = nextAgreement(FChordIndex);
-    if (next >= 0)
-        showIndex(next);
+    if (m_place >= 0 && m_place + 1 < static_cast<int>(m_shapes.fingerings.size()))
+        showPlace(m_place + 1);
 }
 
 void TAgreementsIta2::Resize()
@@ -255,7 +314,7 @@ void TAgreementsIta2::Resize()
 int TAgreementsIta2::FretShift() const
 {
     int highest = 0;
-    for (int f : AgreementTable[FChordIndex].Frets)
+    for (int f : m_shapes.fingerings[std::size_t(m_place)].frets)
         highest = std::max(highest, f);
     return highest - 5;
 }
@@ -263,18 +322,29 @@ int TAgreementsIta2::FretShift() const
 void TAgreementsIta2::Paint()
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Button));
+    const QColor background = palette().color(QPalette::Button);
+    const QColor ink = inkOn(background);
+    painter.fillRect(rect(), background);
     qDrawShadePanel(&painter, rect(), palette(), true, 1);
     qDrawShadePanel(&painter, rect().adjusted(1, 1, -1, -1), palette(), true, 1);
-    if (!FLsBx || FChordIndex == -1)
+    if (hasFocus()) {
+        // The highlight where it stands out, else the ink: a ring the eye finds either way.
+        const QColor highlight = palette().color(QPalette::Highlight);
+        QPen ring(contrast(highlight, background) >= 3 ? highlight : ink, 2);
+        ring.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(ring);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+    if (!FLsBx || m_place < 0)
         return;
 
     const double W = width();
     const double H = height();
     const double s = W / 7;
     const double t = H - W;
-    painter.setBrush(Qt::black);
-    QPen pen(Qt::black, 3);
+    painter.setBrush(ink);
+    QPen pen(ink, 3);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
 
@@ -293,9 +363,9 @@ void TAgreementsIta2::Paint()
     small.setPointSize(width() / 16);
     painter.setFont(small);
     const QFontMetrics metrics = painter.fontMetrics();
-    const TAgreement &chord = AgreementTable[FChordIndex];
+    const Frets &frets = m_shapes.fingerings[std::size_t(m_place)].frets;
     for (int i = 1; i <= 6; ++i) {
-        const int f = chord.Frets[i - 1];
+        const int f = frets[std::size_t(i - 1)];
         if (f >= 1) {
             const int row = shift > 0 ? f - shift : f;
             const int x = px(i * s);
@@ -311,6 +381,18 @@ void TAgreementsIta2::Paint()
             drawLabel(painter, marker, px(i * s) - metrics.horizontalAdvance(marker) / 2,
                       px(t + s / 2 - metrics.height() / 2.0));
         }
+    }
+    if (m_shapes.derived()) {
+        // Up the left margin, below the fret number: the table has no such fingering.
+        QFont mark = font();
+        mark.setPixelSize(std::max(8, px(s / 2.5)));
+        painter.setFont(mark);
+        const QString text = QStringLiteral("derivato");
+        painter.save();
+        painter.translate(px(s / 2 - painter.fontMetrics().height() / 2.0), px(H - s - 2));
+        painter.rotate(-90);
+        drawLabel(painter, text, 0, 0);
+        painter.restore();
     }
 }
 
@@ -333,12 +415,51 @@ void TAgreementsIta2::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
         return;
     }
-    if (FChordIndex >= 0) {
-        const int other = forward ? nextAgreement(FChordIndex) : previousAgreement(FChordIndex);
-        if (other >= 0)
-            showIndex(other);
-    }
+    const int other = m_place + (forward ? 1 : -1);
+    if (m_place >= 0 && other >= 0 && other < static_cast<int>(m_shapes.fingerings.size()))
+        showPlace(other);
     event->accept();
+}
+
+void TAgreementsIta2::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // Tab comes to the name field first: the diagram follows it.
+    if (event->reason() == Qt::TabFocusReason && !m_movingFocus && FLsBx) {
+        FLsBx->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    update();
+}
+
+void TAgreementsIta2::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+bool TAgreementsIta2::focusNextPrevChild(bool next)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    const bool inField = FLsBx && focus && (focus == FLsBx || FLsBx->isAncestorOf(focus));
+    if (!inField && focus != this)
+        return QWidget::focusNextPrevChild(next);
+    m_movingFocus = true;
+    if (inField && next) {
+        setFocus(Qt::TabFocusReason);
+    } else if (!inField && !next) {
+        FLsBx->setFocus(Qt::BacktabFocusReason);
+    } else {
+        // Out of the control, past its own widgets wherever the window's chain puts them.
+        for (int tries = 0; tries < 4; ++tries) {
+            QWidget::focusNextPrevChild(next);
+            const QWidget *now = QApplication::focusWidget();
+            if (!now || (now != this && !isAncestorOf(now)))
+                break;
+        }
+    }
+    m_movingFocus = false;
+    return true;
 }
 
 bool TAgreementsIta2::eventFilter(QObject *watched, QEvent *event)
@@ -361,6 +482,12 @@ bool TAgreementsIta2::eventFilter(QObject *watched, QEvent *event)
             if (key->key() == Qt::Key_F4 || key->key() == Qt::Key_PageUp ||
                 key->key() == Qt::Key_PageDown || (key->modifiers() & Qt::AltModifier))
                 syncListToText();
+        } else if (event->type() == QEvent::FocusIn && !m_movingFocus &&
+                   static_cast<QFocusEvent *>(event)->reason() == Qt::BacktabFocusReason) {
+            // Shift+Tab comes back to the diagram first, the name field after it.
+            m_movingFocus = true;
+            setFocus(Qt::BacktabFocusReason);
+            m_movingFocus = false;
         } else if (event->type() == QEvent::MouseButtonPress && watched == FLsBx) {
             // The drop-down list opens on the typed name, not on the one picked before.
             syncListToText();

@@ -7,6 +7,7 @@
 #include "tests/catalogue_ui/catalogueui_fixture.h"
 #include "tests/support/contrast.h"
 #include "transpose/sheetcommands.h"
+#include "widgets/colours.h"
 #include "widgets/gradbutton.h"
 #include "widgets/printing.h"
 #include "widgets/resizerpanel.h"
@@ -1336,6 +1337,14 @@ void Form1Test::caretOnAChordShowsItsDiagram()
         QCOMPARE(list->currentText(), step.shown);
         QCOMPARE(form.Accordi->chordIndex(), findAgreement(step.shown.toStdString()));
     }
+    // The release of the Tab that brought focus to the sheet leaves the chord typed or shown.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.RxRichEdit1->clearFocus();
+    form.RxRichEdit1->setFocus(Qt::TabFocusReason);
+    form.RxRichEdit1->setCaretPosition(1);
+    QTest::keyRelease(form.RxRichEdit1, Qt::Key_Tab);
+    QCOMPARE(list->currentText(), u"SOL7"_s);
 }
 
 void Form1Test::pasteAndCommandsLeaveTheSheetUsable()

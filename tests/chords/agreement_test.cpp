@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chords/agreement.h"
-#include "tests/chords/fingeringrules.h"
+#include "chords/chordshapes.h"
+#include "chords/fingeringrules.h"
+#include "text/lines.h"
+#include "transpose/key.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -377,10 +381,58 @@ TEST(AgreementNames, FindTheTableSpellingOfAWrittenChord)
         {"an incomplete bass", "DO/M", ""},
         {"no root", "xyz", ""},
         {"a sharp the table spells as the next note", "MI#", "FA"},
+        {"capital M read as minor", "CM7", "DOmaj7"},
+        {"capital M read as minor, Italian", "DoM7", "DOmaj7"},
+        {"capital M alone read as minor", "LaM", "LA"},
+        {"capital M alone, English", "AM", "LA"},
+        {"major seventh after the seventh", "C7M", "DO7+"},
+        {"major seventh as a triangle", "G\xCE\x94", "SOLmaj7"},
+        {"Maj7 in capitals", "GMaj7", "SOLmaj7"},
+        {"small m stays minor", "Cm7", "DOm7"},
+        {"minor major seventh", "AmM7", "LAm7+"},
+        {"second for sus2", "Re2", "REsus2"},
+        {"degree sign", "Do\xC2\xB0", "DOdim"},
         {"empty", "", ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(agreementNameFor(c.written), std::string_view(c.expected)) << c.fault;
+}
+
+TEST(AgreementNames, ChordsOfTheRealSheetsAllShowADiagram)
+{
+    // Every different chord as the engine reads the sheets, as the diagram would show it.
+    std::set<std::string> written;
+    for (const auto &entry : std::filesystem::directory_iterator(MELVORA_REALSHEETS_DIR)) {
+        if (entry.path().extension() != ".txt")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        for (const SheetChord &chord : sheetChords(splitLines(text.str())))
+            written.insert(chord.text);
+    }
+    const std::vector<UsualShape> shapes = usualShapes();
+    int shown = 0;
+    int usual = 0;
+    std::string missing;
+    std::string unusual;
+    for (const std::string &chord : written) {
+        const ChordShapes found = chordShapesFor(chord);
+        if (found.fingerings.empty()) {
+            missing += ' ' + chord;
+            continue;
+        }
+        ++shown;
+        if (isUsualShape(found.name, found.fingerings.front().frets, shapes))
+            ++usual;
+        else
+            unusual += ' ' + chord;
+    }
+    const auto total = static_cast<int>(written.size());
+    std::cout << "Real sheets: " << shown << " of " << total << " different chords show a diagram, "
+              << usual << " start with a usual shape; the others:" << unusual << '\n';
+    EXPECT_EQ(shown, total) << "no diagram for:" << missing;
+    EXPECT_GE(usual * 10, total * 9);
 }
 
 TEST(AgreementNames, EveryTableNameFindsItself)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/chords/fingeringrules.h"
+#include "chords/fingeringrules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chords/agreement.h"
 #include "chords/ui/agreementsita2.h"
+#include "widgets/colours.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <memory>
 
@@ -372,8 +377,22 @@ private slots:
                                         << "FA#m";
         QTest::newRow("English Dm") << "Dm"
                                     << "REm";
-        QTest::newRow("DO/MI showed DO/RE") << "DO/MI"
-                                            << "";
+        QTest::newRow("an incomplete bass names no chord") << "DO/M"
+                                                           << "";
+        QTest::newRow("D completed to DO") << "D"
+                                           << "RE";
+        QTest::newRow("CM7 showed the minor seventh") << "CM7"
+                                                      << "DOmaj7";
+        QTest::newRow("DoM7 showed the minor seventh") << "DoM7"
+                                                       << "DOmaj7";
+        QTest::newRow("GM7 showed the minor seventh") << "GM7"
+                                                      << "SOLmaj7";
+        QTest::newRow("LaM showed the minor") << "LaM"
+                                              << "LA";
+        QTest::newRow("SolM showed the minor") << "SolM"
+                                               << "SOL";
+        QTest::newRow("C7M is the major seventh") << "C7M"
+                                                  << "DO7+";
     }
     void typingTheSheetsSpellingShowsThatChord()
     {
@@ -473,6 +492,143 @@ private slots:
         QTest::keyClicks(m_list->lineEdit(), QStringLiteral("SIbsus4/LAb"));
         QCOMPARE(m_list->currentText(), QStringLiteral("SIbsus4/LAb"));
         QCOMPARE(m_control->chordIndex(), AgreementCount - 1);
+    }
+
+    void tabGoesFromTheNameToTheDiagramKeepingTheTypedName()
+    {
+        QWidget window;
+        auto *before = new QLineEdit(&window);
+        auto *control = new TAgreementsIta2(&window);
+        auto *after = new QLineEdit(&window);
+        control->setGeometry(100, 0, 154, 185);
+        after->move(300, 0);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *list = control->findChild<QComboBox *>();
+        const auto inField = [list] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus == list || list->isAncestorOf(focus);
+        };
+        const auto tab = [](bool back) {
+            QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                            back ? Qt::ShiftModifier : Qt::NoModifier);
+        };
+        before->setFocus();
+        tab(false);
+        QVERIFY(inField());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rem"));
+        tab(false);
+        QCOMPARE(QApplication::focusWidget(), control);
+        QCOMPARE(list->currentText(), QStringLiteral("REm"));
+        QCOMPARE(control->chordIndex(), findAgreement("REm"));
+        tab(false);
+        QCOMPARE(QApplication::focusWidget(), after);
+        tab(true);
+        QCOMPARE(QApplication::focusWidget(), control);
+        tab(true);
+        QVERIFY(inField());
+        tab(true);
+        QCOMPARE(QApplication::focusWidget(), before);
+        QCOMPARE(control->chordIndex(), findAgreement("REm"));
+    }
+
+    void showsChordsBeyondTheTableAsDerived()
+    {
+        QVERIFY(m_control->showChordName(QStringLiteral("Sol/Si")));
+        QCOMPARE(m_control->shownFrets(), std::optional<Frets>(Frets{-1, 2, 0, 0, 0, 3}));
+        QVERIFY(m_control->shownDerived());
+        QCOMPARE(m_list->currentText(), QStringLiteral("SOL/SI"));
+        QVERIFY(m_control->accessibleDescription().contains(QStringLiteral("derivata")));
+        // The mark runs up the left margin, below the fret number.
+        const QRect margin(0, band + 2 * step, step - 6, 3 * step);
+        QVERIFY(labelBox(picture(), margin).isValid());
+        m_control->showChordName(QStringLiteral("Sol"));
+        QVERIFY(!m_control->shownDerived());
+        QVERIFY(!labelBox(picture(), margin).isValid());
+        QVERIFY(!m_control->accessibleDescription().contains(QStringLiteral("derivata")));
+    }
+
+    void aSheetChordWithoutFingeringsEmptiesTheDiagramAndSaysSo()
+    {
+        choose(QStringLiteral("LAm"));
+        QVERIFY(m_control->showChordName(QStringLiteral("C13b9")));
+        QCOMPARE(m_control->chordIndex(), -1);
+        QVERIFY(!m_control->shownFrets());
+        QCOMPARE(m_list->currentText(), QStringLiteral("C13b9: non in tabella"));
+        const QImage image = picture();
+        for (int y = band; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                QVERIFY(!isBlack(image, x, y));
+        }
+    }
+
+    void screenReadersHearAGraphicWhoseNameFollowsTheSteps()
+    {
+        QAccessibleInterface *diagram = QAccessible::queryAccessibleInterface(m_control);
+        QVERIFY(diagram);
+        QCOMPARE(diagram->role(), QAccessible::Graphic);
+        choose(QStringLiteral("LAm"));
+        QPlatformAccessibility *platform =
+            QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform);
+        platform->setActive(true);
+        static QList<QObject *> named;
+        named.clear();
+        const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            if (event->type() == QAccessible::NameChanged)
+                named.append(event->object());
+        });
+        const QString first = diagram->text(QAccessible::Name);
+        click();
+        QAccessible::installUpdateHandler(previous);
+        platform->setActive(false);
+        QVERIFY(diagram->text(QAccessible::Name) != first);
+        QVERIFY(diagram->text(QAccessible::Name).contains(QStringLiteral("2 di 6")));
+        QVERIFY(named.contains(m_control));
+    }
+
+    void drawsAFocusRingWhenFocused()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        choose(QStringLiteral("LAm"));
+        m_list->setFocus();
+        const QImage unfocused = picture();
+        m_control->setFocus();
+        QVERIFY(m_control->hasFocus());
+        const QImage focused = picture();
+        const QColor back = unfocused.pixelColor(step / 2, band + 3 * step);
+        const QColor ring = focused.pixelColor(1, band + 3 * step);
+        QVERIFY(focused.pixelColor(1, band + 3 * step) != unfocused.pixelColor(1, band + 3 * step));
+        QVERIFY2(contrast(ring, back) >= 3, qPrintable(ring.name()));
+    }
+
+    void strokesStandOutOnLightAndDarkPalettes_data()
+    {
+        QTest::addColumn<QColor>("button");
+        QTest::newRow("light") << QColor(239, 239, 239);
+        QTest::newRow("dark") << QColor(53, 53, 53);
+        QTest::newRow("mid grey") << QColor(119, 119, 119);
+        QTest::newRow("yellow") << QColor(255, 255, 0);
+    }
+    void strokesStandOutOnLightAndDarkPalettes()
+    {
+        QFETCH(QColor, button);
+        m_control->setPalette(QPalette(button));
+        choose(QStringLiteral("RE"));
+        const QImage image = picture();
+        const QColor back = image.pixelColor(step / 2, band + 3 * step);
+        // A fret line, a string line, a dot and the box of the open-string mark.
+        for (const QPoint &p :
+             {QPoint(stringX(1) + step / 2, band + step), QPoint(stringX(2), band + 2 * step + 3),
+              QPoint(stringX(4), rowY(2)), labelBox(image, markerArea(2)).topLeft()}) {
+            const QColor ink = image.pixelColor(p);
+            QVERIFY2(contrast(ink, back) >= 4.5, qPrintable(QString("%1 on %2 at %3,%4")
+                                                                .arg(ink.name(), back.name())
+                                                                .arg(p.x())
+                                                                .arg(p.y())));
+        }
     }
 
     void keepsTheListColour()

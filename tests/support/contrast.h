@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "widgets/colours.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
@@ -16,20 +18,7 @@
 
 namespace melvora::testsupport {
 
-// WCAG 2 relative luminance and contrast ratio.
-inline double luminance(QColor c)
-{
-    auto channel = [](double v) {
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-inline double contrast(QColor a, QColor b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+// The measure is the one the windows draw with (widgets/colours.h).
 
 // A dark desktop theme: Fusion with light text on dark faces.
 inline QPalette darkPalette()

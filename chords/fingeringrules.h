@@ -58,4 +58,10 @@ std::vector<Frets> allFingerings(const Chord &chord, int maxStretch);
 
 std::string toString(const Frets &frets);
 
+// Pitch class a string sounds at a fret; strings count from the low E, 0.
+int stringPitch(int string, int fret);
+
+// Pitch classes of the sounding strings, the lowest string first.
+std::vector<int> soundingNotes(const Frets &frets);
+
 } // namespace melvora

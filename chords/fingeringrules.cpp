@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/chords/fingeringrules.h"
+#include "chords/fingeringrules.h"
 
 #include <algorithm>
 #include <map>
@@ -35,6 +35,8 @@ const std::map<std::string_view, std::vector<int>> &suffixDegrees()
         {"sus", {0, 5, 7}},
         {"sus4", {0, 5, 7}},
         {"sus2", {0, 2, 7}},
+        {"add9", {0, 2, 4, 7}},
+        {"madd9", {0, 2, 3, 7}},
         {"5", {0, 7}},
         {"5-", {0, 4, 6}},
         {"5+", {0, 4, 8}},
@@ -76,16 +78,6 @@ const std::map<std::string_view, std::vector<int>> &suffixDegrees()
     return degrees;
 }
 
-std::vector<int> soundingNotes(const Frets &frets)
-{
-    std::vector<int> notes;
-    for (int s = 0; s < 6; ++s) {
-        if (frets[s] >= 0)
-            notes.push_back((openStrings[s] + frets[s]) % 12);
-    }
-    return notes;
-}
-
 int mutedInside(const Frets &frets)
 {
     const auto first = std::find_if(frets.begin(), frets.end(), [](int f) { return f >= 0; });
@@ -111,7 +103,7 @@ void search(const Chord &chord, int base, int maxStretch, Frets &frets, int stri
     for (int f = std::max(base, 1); f <= top; ++f)
         choices.push_back(f);
     for (int f : choices) {
-        if (f >= 0 && !chord.tones.contains((openStrings[string] + f) % 12))
+        if (f >= 0 && !chord.tones.contains(stringPitch(string, f)))
             continue;
         frets[string] = static_cast<std::int8_t>(f);
         search(chord, base, maxStretch, frets, string + 1, found);
@@ -153,9 +145,10 @@ std::optional<Chord> parseChord(std::string_view name)
     // A plain fifth may be left out, except where it is the whole point of a "5" chord.
     if (rest != "5")
         chord.required.erase((chord.root + 7) % 12);
-    // Extended chords may leave the root to the bass player.
-    if (rest.find('9') != std::string_view::npos || rest.find("11") != std::string_view::npos ||
-        rest.find("13") != std::string_view::npos)
+    // Extended chords may leave the root to the bass player; an added ninth is no extension.
+    if (!rest.starts_with("add") && !rest.starts_with("madd") &&
+        (rest.find('9') != std::string_view::npos || rest.find("11") != std::string_view::npos ||
+         rest.find("13") != std::string_view::npos))
         chord.required.erase(chord.root);
     if (chord.added >= 0) {
         chord.tones.insert(chord.added);
@@ -260,6 +253,21 @@ std::vector<Frets> allFingerings(const Chord &chord, int maxStretch)
     for (int base = 0; base <= highestFret; ++base)
         search(chord, base, maxStretch, frets, 0, found);
     return found;
+}
+
+int stringPitch(int string, int fret)
+{
+    return (openStrings[std::size_t(string)] + fret) % 12;
+}
+
+std::vector<int> soundingNotes(const Frets &frets)
+{
+    std::vector<int> notes;
+    for (int s = 0; s < 6; ++s) {
+        if (frets[s] >= 0)
+            notes.push_back(stringPitch(s, frets[s]));
+    }
+    return notes;
 }
 
 std::string toString(const Frets &frets)

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "chords/fingeringrules.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace melvora {
+
+struct ChordFingering {
+    Frets frets{};
+    int tableIndex = -1; // into AgreementTable, -1 when worked out by the table's rules
+};
+
+// What the diagram can show for a chord name.
+struct ChordShapes {
+    enum class Found { NoChord, NotInTable, Shapes };
+    Found found = Found::NoChord;
+    // The table's spelling: "REm", or for a chord worked out from the rules "SOL/SI", "DOadd9".
+    std::string name;
+    // The first is the usual shape, the others climb the neck.
+    std::vector<ChordFingering> fingerings;
+    bool derived() const { return !fingerings.empty() && fingerings.front().tableIndex < 0; }
+};
+
+// The table's fingerings of a chord name written as players and sheets write it (see
+// tableSpellingFor), or, when the table lacks it, fingerings worked out by the rules the table
+// keeps: a slash chord from its chord's fingerings with the bass on the lowest string that can
+// take it, other chords by a search of the neck.
+ChordShapes chordShapesFor(std::string_view text);
+
+} // namespace melvora
