@@ -144,8 +144,16 @@ std::vector<Column> chordColumns(const std::string &chordLine, bool utf8)
 
 // Each chord goes before the lyric's character in its column; past the lyric's end, blanks
 // keep the columns, so reading it back puts every chord where it stood.
-std::string mergeChords(const std::string &chordLine, const std::string &lyric)
+std::string mergeChords(const std::string &chordLine, const std::string &tabbedLyric)
 {
+    // A chord over the middle of a tab has no character to stand before: the lyric's tabs
+    // become the blanks they show.
+    std::string expanded;
+    if (tabbedLyric.find('\t') != std::string::npos) {
+        expanded = tabbedLyric;
+        expandTabs(expanded);
+    }
+    const std::string &lyric = expanded.empty() ? tabbedLyric : expanded;
     // Read back as one line, both count columns alike.
     const bool utf8 = isValidUtf8(lyric) && isValidUtf8(chordLine);
     ColumnCounter counter(utf8);
@@ -292,9 +300,12 @@ Lines chordProToSheet(const Lines &chordPro)
             std::string chords = plain[i];
             expandTabs(chords);
             sheet.push_back(withoutTrailingBlanks(std::move(chords)));
-            if (i + 1 < plain.size() && !textOnly[i + 1] && kinds[i + 1] == LineKind::Text)
-                sheet.push_back(withoutTrailingBlanks(plain[++i]));
-            else
+            if (i + 1 < plain.size() && !textOnly[i + 1] && kinds[i + 1] == LineKind::Text) {
+                // Nor would a tab under a chord: the chord has no character to stand before.
+                std::string lyric = plain[++i];
+                expandTabs(lyric);
+                sheet.push_back(withoutTrailingBlanks(std::move(lyric)));
+            } else
                 sheet.emplace_back();
             break;
         }

@@ -232,6 +232,15 @@ TEST(ChordPro, CapoComesBackAsTheMarkInTheSongsEncoding)
     EXPECT_EQ(chordProToSheet({"{capo: x}"}), (Lines{"", "{capo: x}"}));
 }
 
+// A chord over the middle of a tab has no character to stand before: the tab becomes blanks.
+TEST(ChordPro, ChordOverATabInTheLyricStaysOnItsColumn)
+{
+    const Lines song{"Tono:  G", "\t  Gloria in excelsis"};
+    const Lines sheet = chordProToSheet(song);
+    EXPECT_EQ(sheet, (Lines{"Tono:  G", "          Gloria in excelsis"}));
+    EXPECT_EQ(chordProToSheet(sheetToChordPro(sheet)), sheet);
+}
+
 TEST(ChordPro, FileNames)
 {
     for (const char *name : {"canto.cho", "CANTO.CRD", "a.b/canto.chopro", "canto.ChordPro"})
