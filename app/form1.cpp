@@ -799,6 +799,7 @@ void TForm1::CheckBox3Click()
 {
     clearStepSelector();
     m_placement->setEnglishTick(CheckBox3->isChecked());
+    saveSettings();
 }
 
 void TForm1::clearStepSelector()
@@ -986,11 +987,13 @@ void TForm1::Pulisci1Click()
 void TForm1::Font2Click()
 {
     RxRichEdit1->setPointSize(RxRichEdit1->pointSize() + 1);
+    saveSettings();
 }
 
 void TForm1::Font1Click()
 {
     RxRichEdit1->setPointSize(RxRichEdit1->pointSize() - 1);
+    saveSettings();
 }
 
 void TForm1::Invertilerighe1Click()

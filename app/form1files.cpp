@@ -237,6 +237,7 @@ bool TForm1::openFile(const QString &path)
                                .arg(QDir::toNativeSeparators(path), reason(read.error())));
         m_settings.recent.remove(absolute);
         rebuildRecentMenu();
+        saveSettings();
         return false;
     }
     loadSheet(std::move(*read), false);
@@ -335,6 +336,7 @@ bool TForm1::exportChordPro()
         return false;
     }
     m_settings.lastFolder = QFileInfo(path).absolutePath();
+    saveSettings();
     return true;
 }
 
@@ -349,6 +351,8 @@ void TForm1::addRecentFile(const QString &path)
 {
     m_settings.recent.add(path);
     rebuildRecentMenu();
+    // Written at once: a crash must not lose the list or the last folder.
+    saveSettings();
 }
 
 void TForm1::rebuildRecentMenu()
@@ -386,7 +390,10 @@ void TForm1::startSession()
                                .arg(why, where, QDir::toNativeSeparators(recovery.keptPath)));
     }
     if (std::optional<AutosaveRecord> &record = recovery.record) {
-        if (m_dialogs.askYesNo(this, QStringLiteral("Ripristinare il foglio non salvato?"))) {
+        // A sheet left unsaved on closing is simply there again, as editors restore their
+        // session; after a crash the user is asked.
+        if (recovery.leftOnClose ||
+            m_dialogs.askYesNo(this, QStringLiteral("Ripristinare il foglio non salvato?"))) {
             loadSheet({std::move(record->lines), record->format,
                        QFile::decodeName(record->filePath.c_str()), QString()},
                       true);
@@ -402,6 +409,9 @@ bool TForm1::prepareToClose()
         return false;
     if (m_terminating)
         m_document->writeAutosave();
+    else if (m_document->isModified() && m_document->sourcePath().isEmpty())
+        // A pasted and transposed song never saved: nothing asked, nothing lost.
+        m_document->keepOnClose();
     else
         m_document->removeAutosave();
     saveSettings();

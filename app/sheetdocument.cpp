@@ -95,25 +95,52 @@ void SheetDocument::backToSaved()
     emit stateChanged();
 }
 
-QString SheetDocument::autosavePath() const
+QString SheetDocument::placePath(int place) const
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (state.isEmpty() || QDir::isRelativePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/melvora/foglio-non-salvato.txt");
+    return state + (place <= 1 ? QStringLiteral("/melvora/foglio-non-salvato.txt")
+                               : QStringLiteral("/melvora/foglio-non-salvato-%1.txt").arg(place));
+}
+
+QString SheetDocument::autosavePath() const
+{
+    return placePath(m_place);
 }
 
 void SheetDocument::startAutosave()
 {
     m_autosaving = true;
-    // One window keeps the autosave; a second one running at the same time leaves it alone.
-    const QString folder = QFileInfo(autosavePath()).absolutePath();
+    const QString folder = QFileInfo(placePath(1)).absolutePath();
     QDir().mkpath(folder);
-    auto lock = std::make_unique<QLockFile>(folder + QStringLiteral("/foglio.lock"));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    // Each place has its lock; a place whose window still runs is left alone. A place holding a
+    // sheet comes first, so a second start after two windows crashed brings the second back.
+    std::unique_ptr<QLockFile> firstFree;
+    int firstFreePlace = 0;
+    for (int place = 1; place <= AutosavePlaces; ++place) {
+        auto lock = std::make_unique<QLockFile>(
+            folder + (place == 1 ? QStringLiteral("/foglio.lock")
+                                 : QStringLiteral("/foglio-%1.lock").arg(place)));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0))
+            continue;
+        if (QFileInfo::exists(placePath(place))) {
+            m_autosaveLock = std::move(lock);
+            m_place = place;
+            break;
+        }
+        if (!firstFree) {
+            firstFree = std::move(lock);
+            firstFreePlace = place;
+        }
+    }
+    if (!m_autosaveLock && firstFree) {
+        m_autosaveLock = std::move(firstFree);
+        m_place = firstFreePlace;
+    }
+    if (!m_autosaveLock)
         return;
-    m_autosaveLock = std::move(lock);
     // Only the lock's holder writes the autosave: a half-written copy left by a killed run is
     // nobody's and would stay for ever.
     const QString name = QFileInfo(autosavePath()).fileName();
@@ -130,6 +157,7 @@ SheetDocument::Recovery SheetDocument::takeRecovery()
     if (!m_autosaveLock)
         return recovery;
     const QString path = autosavePath();
+    recovery.leftOnClose = QFile::remove(leftMarkPath());
     const Result<std::string> bytes = readTextFile(localPath(path), MaxAutosaveBytes);
     if (bytes) {
         recovery.record = decodeAutosave(*bytes);
@@ -174,11 +202,22 @@ void SheetDocument::writeAutosave()
     static_cast<void>(writeFileSafely(localPath(autosavePath()), bytes));
 }
 
+void SheetDocument::keepOnClose()
+{
+    writeAutosave();
+    if (!m_autosaving || !m_autosaveLock || !QFileInfo::exists(autosavePath()))
+        return;
+    QFile mark(leftMarkPath());
+    static_cast<void>(mark.open(QIODevice::WriteOnly));
+}
+
 void SheetDocument::removeAutosave()
 {
     m_autosaveTimer->stop();
-    if (m_autosaving && m_autosaveLock)
+    if (m_autosaving && m_autosaveLock) {
         QFile::remove(autosavePath());
+        QFile::remove(leftMarkPath());
+    }
 }
 
 } // namespace melvora

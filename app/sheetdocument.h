@@ -61,8 +61,9 @@ public:
     // Undo or redo brought back the text the file holds.
     void backToSaved();
 
-    // From here on the autosave is kept, when no other window keeps it already; the sheet an
-    // earlier run left unsaved comes back once, then only the current sheet is kept.
+    // From here on the autosave is kept, in a place of this window's own: each window running at
+    // once keeps its sheet apart, and a window takes first a place some earlier window left a
+    // sheet in. That sheet comes back once, then only the current sheet is kept.
     void startAutosave();
     // What an earlier run left: a sheet to offer back, or an autosave that cannot be offered,
     // kept aside (renamed beside it) so that nothing writes over it.
@@ -70,13 +71,18 @@ public:
         enum class Fault { None, Damaged, TooLarge };
         std::optional<AutosaveRecord> record;
         Fault fault = Fault::None;
-        QString keptPath;        // with a fault: where the autosave now is
-        bool movedAside = false; // else it stayed in place, and this window keeps no autosave
+        QString keptPath;         // with a fault: where the autosave now is
+        bool movedAside = false;  // else it stayed in place, and this window keeps no autosave
+        bool leftOnClose = false; // kept by a window closed with it unsaved, not by a crash
     };
     Recovery takeRecovery();
     void writeAutosave();
+    // Closing with the sheet unsaved: it stays for the next start, which opens it again.
+    void keepOnClose();
     void removeAutosave();
     QString autosavePath() const;
+    // How many windows at once keep a sheet each.
+    static constexpr int AutosavePlaces = 16;
 
 signals:
     // The name or the modified state changed: the window's title follows.
@@ -91,6 +97,9 @@ private:
     bool m_autosaving = false;
     QTimer *m_autosaveTimer;
     std::unique_ptr<QLockFile> m_autosaveLock;
+    int m_place = 0; // 1 for the first window's autosave, 0 while none is kept
+    QString placePath(int place) const;
+    QString leftMarkPath() const { return autosavePath() + QStringLiteral(".lasciato"); }
 };
 
 } // namespace melvora

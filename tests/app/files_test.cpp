@@ -86,6 +86,7 @@ private slots:
     void chordProOpensAsPairsAndExports();
     void settingsKeptForTheNextStart();
     void unsavedSheetOfferedBackAfterACrash();
+    void sheetLeftUnsavedOnExitIsThereNextStart();
     void damagedAutosaveNamedInAMessage();
 
 private:
@@ -398,6 +399,39 @@ void FilesTest::unsavedSheetOfferedBackAfterACrash()
     form.startSession();
     // A refused sheet is not offered again.
     QCOMPARE(answers.yesNoQuestions, 2);
+}
+
+void FilesTest::sheetLeftUnsavedOnExitIsThereNextStart()
+{
+    Answers answers;
+    {
+        TForm1 form;
+        form.setFileDialogs(answers.dialogs());
+        form.startSession();
+        form.setSheetLines({"Sol", "Incollato e trasportato"});
+        form.GradButton2Click();
+    }
+    QCOMPARE(answers.saveQuestions, 0);
+    {
+        // Simply there again, unasked, still unsaved.
+        TForm1 form;
+        form.setFileDialogs(answers.dialogs());
+        form.startSession();
+        QCOMPARE(answers.yesNoQuestions, 0);
+        QCOMPARE(form.sheetLines(), (Lines{"Sol", "Incollato e trasportato"}));
+        QVERIFY(form.isSheetModified());
+        form.Pulisci1Click();
+        form.Annulla->trigger();
+        // Saved, nothing is left for the next start.
+        answers.saveName = path(QStringLiteral("salvato.txt"));
+        QVERIFY(form.saveFile());
+        form.GradButton2Click();
+    }
+    TForm1 form;
+    form.setFileDialogs(answers.dialogs());
+    form.startSession();
+    QCOMPARE(answers.yesNoQuestions, 0);
+    QVERIFY(form.sheetLines() != (Lines{"Sol", "Incollato e trasportato"}));
 }
 
 void FilesTest::damagedAutosaveNamedInAMessage()

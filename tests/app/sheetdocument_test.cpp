@@ -86,7 +86,7 @@ void SheetDocumentTest::followsEditsAndSaves()
     QCOMPARE(state.size(), 3);
 }
 
-// One window keeps the autosave; what it wrote comes back once in the next run.
+// Each window keeps its own autosave; what each wrote comes back once, one sheet per start.
 void SheetDocumentTest::autosaveOutlivesTheWindow()
 {
     {
@@ -98,11 +98,11 @@ void SheetDocumentTest::autosaveOutlivesTheWindow()
         second.startAutosave();
         // The other window may be writing it right now.
         QVERIFY(QFile::exists(stale));
+        QVERIFY(first.autosavePath() != second.autosavePath());
         first.edited();
         second.edited();
         first.writeAutosave();
         second.writeAutosave();
-        QVERIFY(!second.takeRecovery().record);
     }
     // A copy half-written when a run was killed goes once a window holds the autosave.
     const QString stale = m_dir->filePath(u"state/melvora/.foglio-non-salvato.txt.a1B2c3"_s);
@@ -114,6 +114,12 @@ void SheetDocumentTest::autosaveOutlivesTheWindow()
     QVERIFY(recovery.record);
     QCOMPARE(recovery.record->lines, (Lines{"Do  Sol", "Andate"}));
     QCOMPARE(recovery.fault, SheetDocument::Recovery::Fault::None);
+    QVERIFY(!recovery.leftOnClose);
+    SheetDocument another([] { return Lines{}; });
+    another.startAutosave();
+    const SheetDocument::Recovery second = another.takeRecovery();
+    QVERIFY(second.record);
+    QCOMPARE(second.record->lines, (Lines{"altro"}));
     next.removeAutosave();
     QVERIFY(!next.takeRecovery().record);
 }
