@@ -282,8 +282,9 @@ Lines chordProToSheet(const Lines &chordPro)
             const bool chordsAreText =
                 chordShape == LineShape::Text || chordShape == LineShape::Inline;
             const bool lyricsAreChords = lineShape(lyrics) == LineShape::Chord;
-            if (lyricsAreChords)
-                expandTabs(lyrics);
+            // A chord over a tab has no character to stand before: the lyric's tabs become the
+            // blanks they show, as writing back gives them.
+            expandTabs(lyrics);
             if (chordsAreText)
                 sheet.emplace_back();
             sheet.push_back(std::move(chords));
