@@ -3,6 +3,8 @@
 
 #include <QSettings>
 
+#include <cmath>
+
 namespace melvora {
 
 namespace {
@@ -43,8 +45,9 @@ WindowSettings WindowSettings::load(const QSettings &store)
     if (const QVariant points = store.value(PointSizeKey); points.isValid()) {
         bool number = false;
         const double value = points.toDouble(&number);
-        // A hand-edited file may hold anything; a size that is no size is ignored.
-        if (number && value > 0)
+        // A hand-edited file may hold anything; a size no one could read ("nan", "1e308",
+        // "-5", "0.1") is ignored and the sheet keeps its own.
+        if (number && std::isfinite(value) && value >= MinSheetPoints && value <= MaxSheetPoints)
             settings.designPointSize = value;
     }
     settings.englishSteps = store.value(EnglishKey, false).toBool();

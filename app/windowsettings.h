@@ -11,6 +11,10 @@ class QSettings;
 
 namespace melvora {
 
+// The sheet's type sizes a settings file may ask for.
+inline constexpr double MinSheetPoints = 4;
+inline constexpr double MaxSheetPoints = 96;
+
 // The files opened last, newest first, each once.
 class RecentFiles {
 public:

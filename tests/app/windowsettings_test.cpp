@@ -67,6 +67,15 @@ void WindowSettingsTest::damagedStoreGivesDefaults()
     QVERIFY(!loaded.designPointSize);
     QVERIFY(!loaded.englishSteps);
     QVERIFY(loaded.recent.paths().isEmpty());
+    // Sizes no one could read are no size either.
+    for (const QString &size : {u"nan"_s, u"inf"_s, u"1e308"_s, u"-5"_s, u"0.1"_s}) {
+        {
+            QSettings store(file, QSettings::IniFormat);
+            store.setValue(u"sheet/pointSize"_s, size);
+        }
+        QVERIFY2(!WindowSettings::load(QSettings(file, QSettings::IniFormat)).designPointSize,
+                 qPrintable(size));
+    }
 }
 
 QTEST_MAIN(WindowSettingsTest)
