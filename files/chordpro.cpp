@@ -236,6 +236,7 @@ Lines chordProToSheet(const Lines &chordPro)
     // empty pair and the export gives the same song back.
     Lines plain;
     std::vector<bool> textOnly; // directives and tab lines: never chords
+    std::vector<bool> keyLine;  // {key}: a chord line of its own, over no lyric
     plain.reserve(chordPro.size());
     bool verbatim = false;
     // A capo mark's degree sign is written in the song's own encoding.
@@ -251,11 +252,13 @@ Lines chordProToSheet(const Lines &chordPro)
             std::optional<std::string> text = directiveLine(d, utf8);
             plain.push_back(text ? std::move(*text) : line);
             textOnly.push_back(d.name != "key");
+            keyLine.push_back(d.name == "key");
             continue;
         }
         plain.push_back(line);
         // A remark is the editor's note: kept as written, never read for chords.
         textOnly.push_back(verbatim || trimmed(line).starts_with('#'));
+        keyLine.push_back(false);
     }
 
     const std::vector<LineKind> kinds = classifyLines(plain);
@@ -301,7 +304,8 @@ Lines chordProToSheet(const Lines &chordPro)
             std::string chords = plain[i];
             expandTabs(chords);
             sheet.push_back(withoutTrailingBlanks(std::move(chords)));
-            if (i + 1 < plain.size() && !textOnly[i + 1] && kinds[i + 1] == LineKind::Text) {
+            if (!keyLine[i] && i + 1 < plain.size() && !textOnly[i + 1] &&
+                kinds[i + 1] == LineKind::Text) {
                 // Nor would a tab under a chord: the chord has no character to stand before.
                 std::string lyric = plain[++i];
                 expandTabs(lyric);

@@ -241,6 +241,16 @@ TEST(ChordPro, ChordOverATabInTheLyricStaysOnItsColumn)
     EXPECT_EQ(chordProToSheet(sheetToChordPro(sheet)), sheet);
 }
 
+// The key's line stands alone: the lyric after it is no lyric of its.
+TEST(ChordPro, KeyLineTakesNoLyric)
+{
+    const Lines song{"{key: Do}", "[Bambino mio [Do]divino,"};
+    const Lines sheet = chordProToSheet(song);
+    EXPECT_EQ(sheet[0], "Tonalità: Do");
+    EXPECT_EQ(sheet[1], "");
+    EXPECT_EQ(chordProToSheet(sheetToChordPro(sheet)), sheet);
+}
+
 TEST(ChordPro, FileNames)
 {
     for (const char *name : {"canto.cho", "CANTO.CRD", "a.b/canto.chopro", "canto.ChordPro"})
