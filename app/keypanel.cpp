@@ -58,7 +58,11 @@ std::optional<KeyPanel::Judged> KeyPanel::judge() const
 
 QString KeyPanel::text() const
 {
-    const std::optional<Judged> judged = judge();
+    return textFor(judge());
+}
+
+QString KeyPanel::textFor(const std::optional<Judged> &judged)
+{
     if (!judged)
         return {};
     if (judged->fret == 0)
@@ -80,7 +84,7 @@ void KeyPanel::update()
         m_label->setAccessibleName(QStringLiteral("Tonalità"));
         return;
     }
-    m_label->setText(text());
+    m_label->setText(textFor(judged));
     QString tip =
         QStringLiteral("Il canto è in %1").arg(fromStd(keyName(judged->sounding, judged->naming)));
     if (judged->fret > 0)

@@ -47,6 +47,7 @@ private:
         NoteNaming naming = NoteNaming::Italian;
     };
     std::optional<Judged> judge() const;
+    static QString textFor(const std::optional<Judged> &judged);
     void fillKeyMenu();
     void fillCapoMenu();
 
