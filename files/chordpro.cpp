@@ -331,7 +331,9 @@ Lines sheetToChordPro(const Lines &sheet)
     // A title stands alone at the top: nothing over it, nothing right under it.
     if (sheet.size() >= 2 && isBlank(sheet[0]) && !isBlank(sheet[1]) &&
         !trimmed(sheet[1]).starts_with('{') && trimmed(sheet[1]) == sheet[1] &&
-        lineKindAt(sheet, 1) == LineKind::Text && (sheet.size() == 2 || isBlank(sheet[2]))) {
+        // A title holding brackets is still the title: as a line it would read as chords.
+        (lineKindAt(sheet, 1) == LineKind::Text || lineKindAt(sheet, 1) == LineKind::Inline) &&
+        (sheet.size() == 2 || isBlank(sheet[2]))) {
         out.push_back("{title: " + std::string(trimmed(sheet[1])) + "}");
         i = 2;
     }
