@@ -20,6 +20,8 @@ namespace {
 // A chord line of its own, so the key moves with the chords.
 constexpr std::string_view KeyLabel = "Tonalità:";
 
+constexpr int MaxSettlingRounds = 8;
+
 std::string withoutTrailingBlanks(std::string line)
 {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
@@ -230,7 +232,9 @@ bool isChordProName(std::string_view fileName)
            extension == "chordpro";
 }
 
-Lines chordProToSheet(const Lines &chordPro)
+namespace {
+
+Lines readChordPro(const Lines &chordPro)
 {
     // Each line of the song is one pair of the sheet, so a blank line between verses is one
     // empty pair and the export gives the same song back.
@@ -319,6 +323,23 @@ Lines chordProToSheet(const Lines &chordPro)
             sheet.push_back(plain[i]);
             break;
         }
+    }
+    return sheet;
+}
+
+} // namespace
+
+Lines chordProToSheet(const Lines &chordPro)
+{
+    // A song ChordPro cannot say as it reads (a lyric that reads as chords: ChordPro has no
+    // escape for it) settles after a writing or two; the sheet shown is then the one an export
+    // keeps, so opening, exporting and opening again never changes it.
+    Lines sheet = readChordPro(chordPro);
+    for (int round = 0; round < MaxSettlingRounds; ++round) {
+        Lines again = readChordPro(sheetToChordPro(sheet));
+        if (again == sheet)
+            break;
+        sheet = std::move(again);
     }
     return sheet;
 }

@@ -17,7 +17,9 @@ bool isChordProName(std::string_view fileName);
 // the chord line "Tonalità: Sol", {capo: 3} the pair of the capo mark ("Capotasto al 3° tasto");
 // every other directive ({subtitle}, {comment}, chorus and verse markers, unknown ones) and every
 // # remark stays a line of its own as written, so an export gives it back. Lines inside a tab or
-// grid section stay as they are.
+// grid section stay as they are. A song that would not come back the same from an export (a lyric
+// that reads as chords once written without brackets) is read as the sheet it settles to, so
+// sheetToChordPro then chordProToSheet gives back exactly what this returns.
 Lines chordProToSheet(const Lines &chordPro);
 
 // The sheet as ChordPro: each chord line's chords go into the lyric line under it, each before

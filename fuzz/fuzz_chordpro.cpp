@@ -15,9 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const Lines input = splitLines(std::string_view(reinterpret_cast<const char *>(data), size));
 
-    // The input as a ChordPro song, then as a sheet: once written and read, each stays as it is.
-    // (A lyric that reads as chords, such as a title "Re La" below the first line, has no way
-    // of its own in ChordPro: the first writing may make it a chord line.)
+    // The input as a ChordPro song, then as a sheet: once read, written and read again, each
+    // stays as it is.
     const Lines sheet = chordProToSheet(input);
     FUZZ_CHECK(sheet.size() % 2 == 0, "a song becomes chord and lyric pairs");
     for (const Lines &read :

@@ -128,6 +128,23 @@ TEST(ChordPro, LyricUnderAChordLineReadsBackTheSame)
         EXPECT_EQ(chordProToSheet(sheetToChordPro(sheet)), sheet);
 }
 
+// What ChordPro cannot say as read (a bracket left open among chords, a later title that reads as
+// chords) is read as the sheet it settles to: exporting and opening again changes nothing.
+TEST(ChordPro, SongThatWritingWouldChangeIsReadAsItSettles)
+{
+    for (const auto &[song, lastWords] : std::initializer_list<std::pair<Lines, const char *>>{
+             {{"[Do] [FA] [Sol] [Deddo e al [Sol]gelo."}, "al gelo."},
+             {{"{title: Gloria}", "{subtitle: x}", "{title: Re La}", "Alleluia"}, "Alleluia"},
+         }) {
+        for (const Lines &sheet : {chordProToSheet(song), chordProToSheet(sheetToChordPro(song))}) {
+            EXPECT_EQ(chordProToSheet(sheetToChordPro(sheet)), sheet);
+            EXPECT_TRUE(sheet.back().ends_with(lastWords) ||
+                        sheet[sheet.size() - 2].ends_with(lastWords))
+                << "the song's end is still there";
+        }
+    }
+}
+
 struct ExportCase {
     const char *name;
     Lines sheet;
