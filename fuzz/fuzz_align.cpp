@@ -28,6 +28,18 @@ struct Lyric {
     bool lifted = false; // chords out of brackets, or left by them: they may stand either way
 };
 
+// Chords lifted out of brackets may themselves end with chords ("[*Rit.(do la-)]"), which align
+// lifts again: each part may stand on a lyric position.
+void addLifted(std::vector<Lyric> &lyrics, std::string text)
+{
+    InlineSplit split{{}, std::move(text)};
+    for (int pass = 0; pass < 8 && lineShape(split.lyrics) == LineShape::Inline; ++pass) {
+        split = splitInlineChords(split.lyrics);
+        lyrics.push_back({std::move(split.chords), true});
+    }
+    lyrics.push_back({std::move(split.lyrics), true});
+}
+
 // The lyrics a sheet sings: its text lines, and the words of lines with chords inside them.
 std::vector<Lyric> lyricsBefore(const Lines &sheet)
 {
@@ -44,7 +56,7 @@ std::vector<Lyric> lyricsBefore(const Lines &sheet)
             InlineSplit split{{}, sheet[i]};
             for (int pass = 0; pass < 8 && lineShape(split.lyrics) == LineShape::Inline; ++pass) {
                 split = splitInlineChords(split.lyrics);
-                lyrics.push_back({std::move(split.chords), true});
+                addLifted(lyrics, std::move(split.chords));
             }
             // What is left may be chords too: "C G7 C[N.C.] F".
             const LineShape left = lineShape(split.lyrics);
