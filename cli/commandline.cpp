@@ -2,6 +2,7 @@
 #include "cli/commandline.h"
 
 #include "melvoraversion.h"
+#include "songbook/commandword.h"
 #include "transpose/chordline.h"
 #include "transpose/key.h"
 
@@ -12,96 +13,6 @@
 namespace melvora {
 
 namespace {
-
-using Kind = SheetCommand::Kind;
-
-constexpr int maxSteps = 10;
-
-// A whole number, as long as it is: any count outside 1-10 comes back as -1 for the range
-// message, whatever its sign, size or leading zeros.
-std::optional<int> parseSteps(std::string_view text)
-{
-    const bool negative = text.starts_with('-');
-    if (negative)
-        text.remove_prefix(1);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    text.remove_prefix(std::min(text.find_first_not_of('0'), text.size()));
-    if (negative || text.size() > 2)
-        return -1;
-    int n = 0;
-    for (char c : text)
-        n = n * 10 + (c - '0');
-    return n;
-}
-
-// "up:N", "down:N", "up:N:eng", "down:N:eng".
-std::optional<SheetCommand> parseStepCommand(std::string_view word, std::string &error)
-{
-    Direction direction;
-    if (word.starts_with("up:")) {
-        direction = Direction::Up;
-        word.remove_prefix(3);
-    } else if (word.starts_with("down:")) {
-        direction = Direction::Down;
-        word.remove_prefix(5);
-    } else {
-        return std::nullopt;
-    }
-    Kind kind = Kind::Semitones;
-    if (word.ends_with(":eng")) {
-        kind = Kind::EnglishRoute;
-        word.remove_suffix(4);
-    }
-    const std::optional<int> steps = parseSteps(word);
-    if (!steps)
-        return std::nullopt;
-    if (*steps < 1 || *steps > maxSteps) {
-        error = "step count must be from 1 to 10";
-        return std::nullopt;
-    }
-    return SheetCommand{kind, {}, direction, *steps};
-}
-
-// "to-key:Fa", "to-key:Lam", "to-key:Bb:eng" (then every chord in English), "capo:3".
-std::vector<SheetCommand> parseKeyCommand(std::string_view word, std::string &error)
-{
-    if (word.starts_with("capo:")) {
-        const std::optional<int> fret = parseSteps(word.substr(5));
-        if (!fret)
-            return {};
-        if (*fret < 0 || *fret > MaxCapoFret) {
-            error = "the capo fret must be from 0 to " + std::to_string(MaxCapoFret);
-            return {};
-        }
-        return {SheetCommand{Kind::Capo, {}, Direction::Up, *fret}};
-    }
-    if (!word.starts_with("to-key:"))
-        return {};
-    word.remove_prefix(7);
-    const bool english = word.ends_with(":eng");
-    if (english)
-        word.remove_suffix(4);
-    const std::optional<KeyRequest> request = parseKeyRequest(word);
-    if (!request) {
-        error = "no key named '" + std::string(word) + "' (to-key:Fa, to-key:Lam, to-key:Bb)";
-        return {};
-    }
-    std::vector<SheetCommand> commands{
-        SheetCommand{Kind::ToNamedKey, {}, Direction::Up, request->tonic, request->minor}};
-    if (english)
-        commands.push_back(sheetCommand(CommandId::ItalianToEnglish));
-    return commands;
-}
-
-std::vector<SheetCommand> parseCommand(std::string_view word, std::string &error)
-{
-    if (const NamedSheetCommand *named = findSheetCommand(word))
-        return {named->command};
-    if (std::optional<SheetCommand> step = parseStepCommand(word, error))
-        return {*step};
-    return parseKeyCommand(word, error);
-}
 
 // "key", "key:eng", "capo", "capo:eng": what is written instead of the sheet.
 std::optional<std::pair<CommandLine::Report, bool>> parseReport(std::string_view word)
@@ -293,7 +204,7 @@ std::string sheetWords(const std::vector<std::string> &words, CommandLine &line)
         const auto report = parseReport(arg);
         std::string stepError;
         const std::vector<SheetCommand> commands =
-            toChordPro || report ? std::vector<SheetCommand>() : parseCommand(arg, stepError);
+            toChordPro || report ? std::vector<SheetCommand>() : parseCommandWord(arg, stepError);
         const bool command = toChordPro || report || !commands.empty();
         if (command && line.report != CommandLine::Report::None)
             return "key and capo come last: they write a report instead of the sheet ('" + arg +
