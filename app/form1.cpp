@@ -365,20 +365,9 @@ void TForm1::connectControls()
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
     connect(CheckBox2, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
     connect(CheckBox3, &QCheckBox::clicked, this, &TForm1::CheckBox3Click);
-    // Only a pick from the list or a whole item typed runs a step; browsing shows items only.
+    // Only a pick from the list or Enter on an item runs a step: a text typed, or corrected
+    // back into an item, runs nothing by itself, and browsing only shows items.
     connect(ComboBox1, &QComboBox::textActivated, this, &TForm1::ComboBox1Change);
-    connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
-        const int index = ComboBox1->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index < 0)
-            return;
-        // Pointing the selector at the typed item keeps Enter or leaving the field from
-        // choosing it a second time.
-        {
-            const QSignalBlocker block(ComboBox1);
-            ComboBox1->setCurrentIndex(index);
-        }
-        ComboBox1Change();
-    });
     connect(RxRichEdit1, &SheetEditor::changed, this, &TForm1::RxRichEdit1Change);
     // The cursor fields follow the caret and the text however they changed: a file opened, a
     // song pasted or copied from the catalogue, a command.

@@ -127,8 +127,10 @@ void KeyPanel::fillCapoMenu()
     const NoteNaming naming = sheetNaming(sheetChords(m_sheet->blocks()));
     auto *group = new QActionGroup(m_capoMenu);
     for (const CapoChoice &choice : choices) {
-        const QString open =
-            QStringLiteral("%1 accordi aperti su %2").arg(choice.openChords).arg(choice.chords);
+        const QString open = (choice.openChords == 1 ? QStringLiteral("%1 accordo aperto su %2")
+                                                     : QStringLiteral("%1 accordi aperti su %2"))
+                                 .arg(choice.openChords)
+                                 .arg(choice.chords);
         const QString caption = choice.fret == 0
                                     ? QStringLiteral("Senza capotasto: %1 (%2)")
                                           .arg(fromStd(keyName(choice.shapes, naming)), open)

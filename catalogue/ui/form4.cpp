@@ -679,9 +679,10 @@ void TForm4::Codice_CantoChange()
 
 void TForm4::AutoreClick()
 {
-    m_songShown = false;
     setFieldText(Titolo, QString());
     setFieldText(Codice_Canto, QString());
+    // The choice clears the song, so its text and media go with it.
+    clearSongPanes();
     takeProgramFolder();
     clearList(Titolo);
     clearList(Codice_Canto);

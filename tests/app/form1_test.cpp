@@ -308,22 +308,36 @@ void Form1Test::selectorRules()
     QCOMPARE(form.ComboBox1->currentText(), QString());
     setSheet(form, u"C       Am\nla\n"_s);
     QTest::keyClicks(form.ComboBox1->lineEdit(), u"2 semitoni"_s);
+    QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Return);
     QCOMPARE(form.RxRichEdit1->line(0), u"D       Bm"_s);
 }
 
 void Form1Test::selectorTypedLetterByLetter()
 {
     TForm1 form;
-    setSheet(form, u"Do\ntesto\n"_s);
+    const QString sheet = u"Do\ntesto\n"_s;
+    setSheet(form, sheet);
     form.CheckBox1->click();
     form.ComboBox1->setFocus();
+    // A whole item typed is no choice yet: Enter makes it one.
     QTest::keyClicks(form.ComboBox1->lineEdit(), u"4 toni"_s);
     QCOMPARE(form.ComboBox1->currentText(), u"4 toni"_s);
+    QCOMPARE(form.RxRichEdit1->toPlainText(), sheet);
+    QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Return);
     // Eight semitones up from Do, once.
-    const QString eightUp = engineSteps(u"Do\ntesto\n"_s, Direction::Up, 8);
+    const QString eightUp = engineSteps(sheet, Direction::Up, 8);
     QVERIFY(eightUp.startsWith(u"Sol#"_s));
     QCOMPARE(form.RxRichEdit1->toPlainText(), eightUp);
+    // A correction that brings the text back to an item runs nothing again.
+    QTest::keyClicks(form.ComboBox1->lineEdit(), u"x"_s);
+    QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(form.ComboBox1->currentText(), u"4 toni"_s);
     QTest::keyClicks(form.ComboBox1->lineEdit(), u" "_s);
+    QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(form.RxRichEdit1->toPlainText(), eightUp);
+    // Enter on a text that is no item runs nothing either.
+    QTest::keyClicks(form.ComboBox1->lineEdit(), u"x"_s);
+    QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Return);
     QCOMPARE(form.RxRichEdit1->toPlainText(), eightUp);
 }
 
@@ -338,11 +352,12 @@ void Form1Test::selectorKeepsTheKeysTypedInIt()
     form.CheckBox1->click();
     form.ComboBox1->setFocus();
     QTest::keyClicks(form.ComboBox1->lineEdit(), u"2 toni"_s);
+    QCOMPARE(form.RxRichEdit1->toPlainText(), sheet);
+    // The Enter that chooses and the Tab that leaves stay with the selector.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     const QString fourUp = engineSteps(sheet, Direction::Up, 4);
     QCOMPARE(form.RxRichEdit1->toPlainText(), fourUp);
-    // The Enter that confirms and the Tab that leaves stay with the selector.
     QCOMPARE(QApplication::focusWidget(), form.ComboBox1);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCoreApplication::processEvents();
     QCOMPARE(form.RxRichEdit1->toPlainText(), fourUp);
@@ -353,6 +368,7 @@ void Form1Test::selectorKeepsTheKeysTypedInIt()
     form.ComboBox1->setFocus();
     form.ComboBox1->lineEdit()->clear();
     QTest::keyClicks(form.ComboBox1->lineEdit(), u"3 semitoni"_s);
+    QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Return);
     QCOMPARE(form.RxRichEdit1->toPlainText(), fourUp);
     QVERIFY(form.placementWarning()->isVisibleTo(&form));
     QCOMPARE(form.placementWarning()->caption(),
@@ -1130,14 +1146,15 @@ void Form1Test::selectorChoiceRunsOneStep()
     pickStep(form, u"3 toni"_s);
     const QString sixUp = engineSteps(sheet, Direction::Up, 6);
     QCOMPARE(form.RxRichEdit1->toPlainText(), sixUp);
-    // A whole item typed runs once; Enter or leaving the field does not run it again.
+    // A whole item typed runs once, on Enter; leaving the field does not run it again.
     form.CheckBox1->click();
     form.CheckBox1->click();
     form.ComboBox1->setFocus();
     QTest::keyClicks(form.ComboBox1->lineEdit(), u"2 semitoni"_s);
+    QCOMPARE(form.RxRichEdit1->toPlainText(), sixUp);
+    QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Return);
     const QString eightUp = engineSteps(sixUp, Direction::Up, 2);
     QCOMPARE(form.RxRichEdit1->toPlainText(), eightUp);
-    QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Return);
     form.RxRichEdit1->setFocus();
     QCoreApplication::processEvents();
     QCOMPARE(form.RxRichEdit1->toPlainText(), eightUp);

@@ -98,6 +98,16 @@ void KeyPanelTest::capoRewritesTheShapesInOneStep()
     form.Annulla->trigger();
     form.Annulla->trigger();
     QCOMPARE(form.RxRichEdit1->toPlainText(), mib);
+    // One open shape is said in the singular.
+    form.RxRichEdit1->setPlainText(u"Fa#\nparole\n"_s);
+    form.keyPanel()->update();
+    emit capo->aboutToShow();
+    QStringList captions;
+    for (const QAction *action : capo->actions())
+        captions << action->text();
+    QVERIFY2(captions.filter(u"(1 accordo aperto su 1)"_s).size() > 0,
+             qPrintable(captions.join('\n')));
+    QVERIFY(captions.filter(u"1 accordi"_s).isEmpty());
 }
 
 QTEST_MAIN(KeyPanelTest)

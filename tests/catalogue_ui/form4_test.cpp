@@ -403,8 +403,10 @@ void Form4Test::authorPickFiltersAndDropsDown()
     QCOMPARE(items(m_form->Autore), QStringList({u"Coro Esempio"_s, u"Gen Rosso"_s}));
     QCOMPARE(m_form->Titolo->currentText(), QString());
     QCOMPARE(m_form->Codice_Canto->currentText(), QString());
-    // The panes keep the song shown before.
-    QCOMPARE(m_form->Testo->lines(), QStringList({u"Do  Sol"_s, u"Alleluia"_s}));
+    // The song shown before goes with the fields that named it.
+    QCOMPARE(m_form->Testo->lineCount(), 0);
+    QCOMPARE(m_form->Notizie->lineCount(), 0);
+    QCOMPARE(m_form->Uso->text(), u"Uso"_s);
     QVERIFY(m_form->Titolo->view()->isVisible());
     m_form->Titolo->hidePopup();
 }
