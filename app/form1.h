@@ -94,6 +94,8 @@ public:
             openName, saveName;
         std::function<SaveChoice(QWidget *, const QString &fileName)> askSave;
         std::function<bool(QWidget *, const QString &question)> askYesNo;
+        // A question whose safe answer is no: replacing a file.
+        std::function<bool(QWidget *, const QString &question)> askReplace;
     };
     void setFileDialogs(FileDialogs dialogs);
     // Settings, recent files and the autosave exist only once this has run (the program runs it
@@ -232,6 +234,9 @@ private:
     void addRecentFile(const QString &path);
     void rebuildRecentMenu();
     QString dialogFolder() const;
+    // Asks before a save replaces a file that is there; true when nothing is replaced or the
+    // user agrees.
+    bool mayReplace(const QString &path);
 
     FileDialogs m_dialogs;
     melvora::SheetDocument *m_document = nullptr;

@@ -53,7 +53,10 @@ TForm1::FileDialogs standardDialogs()
     };
     d.saveName = [](QWidget *parent, const QString &caption, const QString &folder,
                     const QString &filter) {
-        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+        // The window asks itself, once the name has its suffix: the dialog would check the name
+        // as typed, "canto", and never "canto.txt".
+        return QFileDialog::getSaveFileName(parent, caption, folder, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     };
     d.askSave = [](QWidget *parent, const QString &fileName) {
         QMessageBox box(QMessageBox::Warning, ApplicationTitle,
@@ -73,6 +76,11 @@ TForm1::FileDialogs standardDialogs()
     };
     d.askYesNo = [](QWidget *parent, const QString &question) {
         return QMessageBox::question(parent, ApplicationTitle, question) == QMessageBox::Yes;
+    };
+    d.askReplace = [](QWidget *parent, const QString &question) {
+        return QMessageBox::question(parent, ApplicationTitle, question,
+                                     QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
     };
     return d;
 }
@@ -178,7 +186,7 @@ TForm1::NamedText TForm1::currentName() const
 void TForm1::takeName(const NamedText &name)
 {
     m_savedStamp = name.savedStamp;
-    m_document->adopt({{}, name.format, name.filePath, name.chordProPath},
+    m_document->adopt({{}, name.format, name.filePath, name.chordProPath, std::nullopt},
                       m_savedStamp != RxRichEdit1->stateStamp());
 }
 
@@ -272,10 +280,25 @@ std::optional<TextFormat> TForm1::writeSheet(const QString &path, TextFormat for
     return format;
 }
 
+bool TForm1::mayReplace(const QString &path)
+{
+    // A dangling link names no file yet: writing through it makes one.
+    const QFileInfo file(path);
+    if (!file.exists())
+        return true;
+    return m_dialogs.askReplace(
+        this, QStringLiteral("Il file «%1» esiste già. Sostituirlo?").arg(file.fileName()));
+}
+
 bool TForm1::saveFile()
 {
     if (m_document->filePath().isEmpty())
         return saveFileAs();
+    if (m_document->changedOnDisk() &&
+        !m_dialogs.askReplace(this, QStringLiteral("Il file «%1» è stato modificato da un altro "
+                                                   "programma: sovrascrivere?")
+                                        .arg(QFileInfo(m_document->filePath()).fileName())))
+        return false;
     const std::optional<TextFormat> written =
         writeSheet(m_document->filePath(), m_document->format());
     if (!written)
@@ -301,6 +324,8 @@ bool TForm1::saveFileAs()
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".txt");
+    if (!mayReplace(path))
+        return false;
     // The new file takes the encoding and line ends of the one the sheet came from.
     const std::optional<TextFormat> written = writeSheet(path, m_document->format());
     if (!written)
@@ -323,6 +348,8 @@ bool TForm1::exportChordPro()
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".cho");
+    if (!mayReplace(path))
+        return false;
     TextFormat format = m_document->format();
     const Lines song = sheetToChordPro(sheetLines());
     std::optional<std::string> bytes = SheetDocument::encode(song, format);
@@ -395,7 +422,7 @@ void TForm1::startSession()
         if (recovery.leftOnClose ||
             m_dialogs.askYesNo(this, QStringLiteral("Ripristinare il foglio non salvato?"))) {
             loadSheet({std::move(record->lines), record->format,
-                       QFile::decodeName(record->filePath.c_str()), QString()},
+                       QFile::decodeName(record->filePath.c_str()), QString(), std::nullopt},
                       true);
             return;
         }

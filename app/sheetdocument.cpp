@@ -37,7 +37,8 @@ SheetDocument::~SheetDocument() = default;
 
 Result<SheetDocument::Loaded> SheetDocument::read(const QString &path)
 {
-    Result<std::string> bytes = readTextFile(localPath(path));
+    std::optional<FileStamp> stamp;
+    Result<std::string> bytes = readTextFile(localPath(path), MaxSheetFileBytes, &stamp);
     if (!bytes)
         return bytes.error();
     DecodedText text = decodeText(*bytes);
@@ -45,7 +46,7 @@ Result<SheetDocument::Loaded> SheetDocument::read(const QString &path)
     // Saved again it becomes a sheet: the song's own file stays ChordPro.
     if (isChordProName(localPath(path)))
         return Loaded{chordProToSheet(text.lines), text.format, QString(), absolute};
-    return Loaded{std::move(text.lines), text.format, absolute, QString()};
+    return Loaded{std::move(text.lines), text.format, absolute, QString(), stamp};
 }
 
 void SheetDocument::adopt(const Loaded &loaded, bool modified)
@@ -54,6 +55,10 @@ void SheetDocument::adopt(const Loaded &loaded, bool modified)
     m_chordProPath = loaded.chordProPath;
     m_format = loaded.format;
     m_modified = modified;
+    if (loaded.stamp) {
+        m_stampPath = loaded.filePath;
+        m_stamp = loaded.stamp;
+    }
     emit stateChanged();
 }
 
@@ -73,8 +78,19 @@ void SheetDocument::saved(const QString &absolutePath, const TextFormat &format)
     m_chordProPath.clear();
     m_format = format;
     m_modified = false;
+    m_stampPath = absolutePath;
+    m_stamp = fileStamp(localPath(absolutePath));
     removeAutosave();
     emit stateChanged();
+}
+
+bool SheetDocument::changedOnDisk() const
+{
+    if (m_filePath.isEmpty() || m_stampPath != m_filePath || !m_stamp)
+        return false;
+    // A file gone is no file replaced: saving makes it again.
+    const std::optional<FileStamp> now = fileStamp(localPath(m_filePath));
+    return now && *now != *m_stamp;
 }
 
 void SheetDocument::edited()

@@ -43,6 +43,8 @@ public:
         TextFormat format;
         QString filePath;     // absolute; empty for a ChordPro song
         QString chordProPath; // absolute; empty for a sheet file
+        // The sheet file as it was read; none where unknown (an earlier name kept).
+        std::optional<FileStamp> stamp = std::nullopt;
     };
     // A sheet file as it is, or a ChordPro song turned into chord and lyric lines.
     static Result<Loaded> read(const QString &path);
@@ -55,6 +57,8 @@ public:
     static Result<void> writeBytes(const QString &path, std::string_view bytes);
     // The sheet is now the file at path, written in format, with no change the file lacks.
     void saved(const QString &absolutePath, const TextFormat &format);
+    // The sheet's file was rewritten by someone else since it was read or saved here.
+    bool changedOnDisk() const;
 
     // The user changed the sheet: modified, and the autosave follows a moment later.
     void edited();
@@ -93,6 +97,9 @@ private:
     QString m_filePath;
     QString m_chordProPath;
     TextFormat m_format;
+    // The file at m_stampPath as this window last read or wrote it.
+    QString m_stampPath;
+    std::optional<FileStamp> m_stamp;
     bool m_modified = false;
     bool m_autosaving = false;
     QTimer *m_autosaveTimer;

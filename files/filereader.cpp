@@ -13,6 +13,26 @@
 
 namespace melvora {
 
+namespace {
+
+FileStamp stampOf(const struct stat &info)
+{
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec),
+            static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+} // namespace
+
+std::optional<FileStamp> fileStamp(const std::string &path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return stampOf(info);
+}
+
 InputFile::InputFile(int fd, std::string place, const ReadRules &rules, bool owned)
     : m_fd(fd), m_place(std::move(place)), m_rules(rules), m_owned(owned)
 {
@@ -20,7 +40,7 @@ InputFile::InputFile(int fd, std::string place, const ReadRules &rules, bool own
 
 InputFile::InputFile(InputFile &&other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_place(std::move(other.m_place)),
-      m_rules(other.m_rules), m_owned(other.m_owned), m_size(other.m_size)
+      m_rules(other.m_rules), m_owned(other.m_owned), m_size(other.m_size), m_stamp(other.m_stamp)
 {
 }
 
@@ -40,9 +60,10 @@ Result<InputFile> InputFile::open(const std::string &path, const ReadRules &rule
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return fileError(ErrorKind::System, path, errno);
-    if (S_ISREG(info.st_mode))
+    if (S_ISREG(info.st_mode)) {
         file.m_size = static_cast<std::size_t>(info.st_size);
-    else if (rules.regularOnly)
+        file.m_stamp = stampOf(info);
+    } else if (rules.regularOnly)
         return fileError(ErrorKind::NotRegular, path, S_ISDIR(info.st_mode) ? EISDIR : 0);
     if (file.m_size && *file.m_size > rules.limit)
         return fileError(ErrorKind::TooLarge, path);

@@ -4,6 +4,7 @@
 #include "text/result.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -25,6 +26,17 @@ struct ReadRules {
 
 inline constexpr ReadRules AnyInput{std::numeric_limits<std::size_t>::max(), false, false};
 
+// What tells a file from the same file rewritten since: another program's save changes one of
+// these (a save by rename gives a new inode, one in place a new time or size).
+struct FileStamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// The stamp of the file path names (a link followed); nothing when there is none.
+std::optional<FileStamp> fileStamp(const std::string &path);
+
 // A block as read; false stops the reading, which then succeeds.
 using BlockReader = std::function<bool(std::string_view block)>;
 
@@ -42,6 +54,8 @@ public:
     const std::string &place() const { return m_place; }
     // A regular file's size when opened, for a reader that sizes its buffer once.
     std::optional<std::size_t> size() const { return m_size; }
+    // A regular file's stamp when opened.
+    std::optional<FileStamp> stamp() const { return m_stamp; }
 
     Result<void> readBlocks(const BlockReader &take);
 
@@ -53,6 +67,7 @@ private:
     ReadRules m_rules;
     bool m_owned;
     std::optional<std::size_t> m_size;
+    std::optional<FileStamp> m_stamp;
 };
 
 } // namespace melvora

@@ -113,11 +113,14 @@ Result<std::string> readWhole(InputFile &file)
 
 } // namespace
 
-Result<std::string> readTextFile(const std::string &path, std::size_t limit)
+Result<std::string> readTextFile(const std::string &path, std::size_t limit,
+                                 std::optional<FileStamp> *stamp)
 {
     Result<InputFile> file = InputFile::open(path, {limit, true, true});
     if (!file)
         return file.error();
+    if (stamp)
+        *stamp = file->stamp();
     return readWhole(*file);
 }
 

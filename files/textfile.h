@@ -52,8 +52,10 @@ DecodedText decodeText(std::string_view bytes);
 // Nothing when a line has a character the format's encoding lacks.
 std::optional<std::string> encodeText(const Lines &lines, const TextFormat &format);
 
-// The bytes of a regular file, refusing binary files and anything larger than limit.
-Result<std::string> readTextFile(const std::string &path, std::size_t limit = MaxSheetFileBytes);
+// The bytes of a regular file, refusing binary files and anything larger than limit; stamp, when
+// given, gets the file's stamp as it was opened.
+Result<std::string> readTextFile(const std::string &path, std::size_t limit = MaxSheetFileBytes,
+                                 std::optional<FileStamp> *stamp = nullptr);
 // Standard input under the same rules, a pipe or a terminal allowed.
 Result<std::string> readStandardInput(std::size_t limit = MaxSheetFileBytes);
 

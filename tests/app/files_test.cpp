@@ -17,10 +17,12 @@
 #include <QTest>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace melvora;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -43,8 +45,10 @@ struct Answers {
     QString openName, saveName, suggested;
     TForm1::SaveChoice choice = TForm1::SaveChoice::Cancel;
     bool yes = true;
+    bool replace = false;
     int saveQuestions = 0;
     int yesNoQuestions = 0;
+    QStringList replaceQuestions;
 
     TForm1::FileDialogs dialogs()
     {
@@ -64,6 +68,10 @@ struct Answers {
             ++yesNoQuestions;
             return yes;
         };
+        d.askReplace = [this](QWidget *, const QString &question) {
+            replaceQuestions << question;
+            return replace;
+        };
         return d;
     }
 };
@@ -79,6 +87,10 @@ private slots:
     void openTransposeSaveKeepsTheFile_data();
     void openTransposeSaveKeepsTheFile();
     void failedSaveSaysWhyAndKeepsTheSheet();
+    void saveAsAsksBeforeReplacingAFile_data();
+    void saveAsAsksBeforeReplacingAFile();
+    void saveAsksWhenAnotherProgramChangedTheFile_data();
+    void saveAsksWhenAnotherProgramChangedTheFile();
     void closeAsksOnlyForAnOpenedFile();
     void unsavedMarkFollowsTheHistory();
     void pasteStartsAnUntitledSheet();
@@ -186,6 +198,110 @@ void FilesTest::failedSaveSaysWhyAndKeepsTheSheet()
              qPrintable(m_messages.front()));
     QVERIFY(form.isSheetModified());
     QCOMPARE(form.sheetLines(), (Lines{"Re#", "Gloria"}));
+}
+
+void FilesTest::saveAsAsksBeforeReplacingAFile_data()
+{
+    QTest::addColumn<bool>("exportChordPro");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QByteArray>("written");
+    // The dialog saw "canto", which is not there; the suffix added after it named a file that is.
+    QTest::newRow("suffix_added_names_a_sheet")
+        << false << u"canto"_s << u"canto.txt"_s << QByteArray("Re#\nGloria\n");
+    QTest::newRow("name_typed_whole")
+        << false << u"canto.txt"_s << u"canto.txt"_s << QByteArray("Re#\nGloria\n");
+    QTest::newRow("export_suffix_added_names_a_song")
+        << true << u"brano"_s << u"brano.cho"_s << QByteArray("[Re#]Gloria\n");
+}
+
+void FilesTest::saveAsAsksBeforeReplacingAFile()
+{
+    QFETCH(bool, exportChordPro);
+    QFETCH(QString, typed);
+    QFETCH(QString, existing);
+    QFETCH(QByteArray, written);
+    writeAll(path(existing), "vecchio\n");
+    TForm1 form;
+    Answers answers;
+    form.setFileDialogs(answers.dialogs());
+    form.setSheetLines({"Re", "Gloria"});
+    form.GradButton1Click();
+    const auto save = [&] { return exportChordPro ? form.exportChordPro() : form.saveFileAs(); };
+
+    answers.saveName = path(typed);
+    answers.replace = false;
+    QVERIFY(!save());
+    QCOMPARE(answers.replaceQuestions,
+             QStringList{u"Il file «%1» esiste già. Sostituirlo?"_s.arg(existing)});
+    QCOMPARE(readAll(path(existing)), QByteArray("vecchio\n"));
+    QVERIFY(!QFileInfo::exists(path(u"canto"_s)) && !QFileInfo::exists(path(u"brano"_s)));
+    QVERIFY(form.isSheetModified());
+
+    answers.replace = true;
+    QVERIFY(save());
+    QCOMPARE(readAll(path(existing)), written);
+    QCOMPARE(answers.replaceQuestions.size(), 2);
+
+    // A name no file has yet is never asked about.
+    answers.saveName = path(u"nuovo"_s);
+    QVERIFY(save());
+    QCOMPARE(answers.replaceQuestions.size(), 2);
+    QCOMPARE(readAll(path(u"nuovo"_s + (exportChordPro ? u".cho"_s : u".txt"_s))), written);
+}
+
+void FilesTest::saveAsksWhenAnotherProgramChangedTheFile_data()
+{
+    QTest::addColumn<QString>("how");
+    // An editor that renames its copy over the file, one that writes into it, one that keeps
+    // the length and only the time tells.
+    QTest::newRow("replaced_by_rename") << u"rename"_s;
+    QTest::newRow("rewritten_in_place") << u"in place"_s;
+    QTest::newRow("same_length_new_time") << u"same length"_s;
+}
+
+void FilesTest::saveAsksWhenAnotherProgramChangedTheFile()
+{
+    QFETCH(QString, how);
+    const QString file = path(u"canto.txt"_s);
+    writeAll(file, "Re\nGloria\n");
+    TForm1 form;
+    Answers answers;
+    form.setFileDialogs(answers.dialogs());
+    QVERIFY(form.openFile(file));
+    form.GradButton1Click();
+    // Saving what the window itself wrote asks nothing.
+    QVERIFY(form.saveFile());
+    QVERIFY(answers.replaceQuestions.isEmpty());
+    form.GradButton1Click();
+
+    const QByteArray theirs =
+        how == u"same length"_s ? QByteArray("Sol\nGloria\n") : QByteArray("Fa\nGloria a te\n");
+    if (how == u"rename"_s) {
+        writeAll(path(u"copia.txt"_s), theirs);
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::rename(path(u"copia.txt"_s), file));
+    } else {
+        writeAll(file, theirs);
+        // Within the same tick of a coarse clock the time alone might not tell.
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    }
+
+    answers.replace = false;
+    QVERIFY(!form.saveFile());
+    QCOMPARE(
+        answers.replaceQuestions,
+        QStringList{
+            u"Il file «canto.txt» è stato modificato da un altro programma: sovrascrivere?"_s});
+    QCOMPARE(readAll(file), theirs);
+    QVERIFY(form.isSheetModified());
+
+    answers.replace = true;
+    QVERIFY(form.saveFile());
+    QCOMPARE(readAll(file), QByteArray("Mi\nGloria\n"));
+    QVERIFY(form.saveFile());
+    QCOMPARE(answers.replaceQuestions.size(), 2);
 }
 
 void FilesTest::closeAsksOnlyForAnOpenedFile()
