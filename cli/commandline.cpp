@@ -25,7 +25,18 @@ std::optional<std::pair<CommandLine::Report, bool>> parseReport(std::string_view
     return std::nullopt;
 }
 
-enum class OptionId { Input, Output, InPlace, File, Help, Version };
+enum class OptionId {
+    Input,
+    Output,
+    InPlace,
+    File,
+    Help,
+    Version,
+    Lyrics,
+    Paper,
+    SharePages,
+    Title
+};
 
 struct OptionRule {
     OptionId id;
@@ -36,9 +47,17 @@ struct OptionRule {
 
 // Every command's options; each command refuses those of the others by name.
 constexpr OptionRule optionRules[] = {
-    {OptionId::Input, 'i', "input", true},       {OptionId::Output, 'o', "output", true},
-    {OptionId::InPlace, 'I', "in-place", false}, {OptionId::File, 'f', "file", true},
-    {OptionId::Help, 'h', "help", false},        {OptionId::Version, 0, "version", false},
+    {OptionId::Input, 'i', "input", true},
+    {OptionId::Output, 'o', "output", true},
+    {OptionId::InPlace, 'I', "in-place", false},
+    {OptionId::File, 'f', "file", true},
+    {OptionId::Help, 'h', "help", false},
+    {OptionId::Version, 0, "version", false},
+    // songbook's own.
+    {OptionId::Lyrics, 0, "lyrics", false},
+    {OptionId::Paper, 0, "paper", true},
+    {OptionId::SharePages, 0, "share-pages", false},
+    {OptionId::Title, 0, "title", true},
 };
 
 // One argument as read: an option with its value, or a word.
@@ -93,7 +112,10 @@ Arguments readArguments(const std::vector<std::string> &args)
     auto addOption = [&result](const OptionRule &rule, std::string text,
                                std::optional<std::string> value) {
         if (rule.takesValue && (!value || value->empty())) {
-            result.error = "option " + text + " needs a file name";
+            const std::string_view what = rule.id == OptionId::Paper   ? "a paper size"
+                                          : rule.id == OptionId::Title ? "a title"
+                                                                       : "a file name";
+            result.error = "option " + text + " needs " + std::string(what);
             return false;
         }
         if (!rule.takesValue && value) {
@@ -166,6 +188,46 @@ Arguments readArguments(const std::vector<std::string> &args)
         }
     }
     return result;
+}
+
+bool isSongbookOption(OptionId id)
+{
+    return id == OptionId::Lyrics || id == OptionId::Paper || id == OptionId::SharePages ||
+           id == OptionId::Title;
+}
+
+// An option of "melvora-cli songbook": empty when it is one, else why not.
+std::string songbookOption(const Argument &item, SongbookRequest &request)
+{
+    switch (item.option->id) {
+    case OptionId::Output:
+    case OptionId::File: {
+        std::string &path =
+            item.option->id == OptionId::Output ? request.output : request.catalogue;
+        if (!path.empty())
+            return "option " + item.text + " given twice";
+        path = item.value;
+        return {};
+    }
+    case OptionId::Lyrics:
+        request.options.edition = BookEdition::Lyrics;
+        return {};
+    case OptionId::SharePages:
+        request.options.sharePages = true;
+        return {};
+    case OptionId::Paper:
+        if (const std::optional<BookPaper> paper = paperNamed(item.value)) {
+            request.options.paper = *paper;
+            return {};
+        }
+        return "no paper named '" + item.value + "' (A4, A5, Letter)";
+    case OptionId::Title:
+        request.title = item.value;
+        return {};
+    default:
+        break;
+    }
+    return "option " + item.text + " is not for songbook, which takes its songs as words";
 }
 
 std::string catalogueWords(const std::vector<std::string> &words, CatalogueRequest &request)
@@ -277,6 +339,7 @@ ParseResult parseCommandLine(const std::vector<std::string> &args)
             words.push_back(item.text);
     }
     line.catalogue = !words.empty() && words.front() == "catalogue";
+    line.songbook = !words.empty() && words.front() == "songbook";
     // Options in the order given: a help asked before a mistake still shows.
     for (const Argument &item : arguments.items) {
         if (!item.option)
@@ -284,6 +347,17 @@ ParseResult parseCommandLine(const std::vector<std::string> &args)
         const OptionId id = item.option->id;
         if (id == OptionId::Help || id == OptionId::Version) {
             (id == OptionId::Help ? line.help : line.version) = true;
+            return result;
+        }
+        if (line.songbook) {
+            result.error = songbookOption(item, line.songbookRequest);
+            if (!result.error.empty())
+                return result;
+            continue;
+        }
+        if (isSongbookOption(id)) {
+            result.error = "option " + item.text + " is for songbook: melvora-cli songbook " +
+                           item.text + " SONG...";
             return result;
         }
         if (id == OptionId::File && !line.catalogue) {
@@ -313,6 +387,14 @@ ParseResult parseCommandLine(const std::vector<std::string> &args)
         result.error = arguments.error;
         return result;
     }
+    if (line.songbook) {
+        line.songbookRequest.words.assign(words.begin() + 1, words.end());
+        if (line.songbookRequest.words.empty())
+            result.error = "no song given";
+        if (line.songbookRequest.output == "-")
+            line.songbookRequest.output.clear();
+        return result;
+    }
     if (!line.inputPath.empty())
         line.inputs.push_back(line.inputPath);
     result.error =
@@ -336,6 +418,8 @@ std::string helpText()
         "Usage: melvora-cli [-i FILE] [-o FILE | -I] [from-chordpro] COMMAND... [to-chordpro] "
         "[FILE...]\n"
         "       melvora-cli catalogue [-f FILE] QUERY   (melvora-cli catalogue --help)\n"
+        "       melvora-cli songbook [-o FILE.pdf] SONG|LIST [COMMAND...]...   "
+        "(melvora-cli songbook --help)\n"
         "\n"
         "Reads a song sheet from FILE (standard input by default), runs the "
         "commands in order on its\n"
@@ -399,6 +483,11 @@ std::string helpText()
         "A FILE among the commands is read as with -i; several are read in turn and written one\n"
         "after the other, as cat writes them. \"-\" is standard input or output.\n"
         "Options and commands may come in any order; the commands run in theirs.\n"
+        "\n"
+        "songbook puts many songs into one PDF book, as the window's \"Canzoniere...\" does:\n"
+        "sheet files and catalogue codes, each followed by the commands to run on it, or lists of\n"
+        "them; a cover, the contents, each song with its key, capo and chord diagrams, and an\n"
+        "index of titles and first lines past 20 songs. --lyrics makes the words-only edition.\n"
         "\n"
         "Options:\n"
         "  -i, --input FILE   read the sheet from FILE (also --input=FILE, -iFILE)\n"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/cataloguecmd.h"
+#include "cli/songbookcmd.h"
 #include "transpose/chordline.h"
 #include "transpose/sheetcommands.h"
 
@@ -27,6 +28,8 @@ struct CommandLine {
     bool reportEnglish = false; // "key:eng", "capo:eng": English names and words
     bool catalogue = false;     // "melvora-cli catalogue ...": the sheet fields stay empty
     CatalogueRequest catalogueRequest;
+    bool songbook = false; // "melvora-cli songbook ...": the sheet fields stay empty
+    SongbookRequest songbookRequest;
     bool help = false;
     bool version = false;
 };

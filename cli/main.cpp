@@ -7,6 +7,7 @@
 #include "cli/fdoutput.h"
 #include "cli/keyreport.h"
 #include "cli/sheetio.h"
+#include "cli/songbookcmd.h"
 #include "transpose/sheetstream.h"
 
 #include <algorithm>
@@ -203,6 +204,8 @@ int run(int argc, char **argv)
             std::cout << versionText();
         else if (line.catalogue)
             std::cout << catalogueUsage();
+        else if (line.songbook)
+            std::cout << songbookUsage();
         else
             std::cout << helpText();
         std::cout << std::flush;
@@ -216,10 +219,16 @@ int run(int argc, char **argv)
         std::cerr << "melvora-cli: " << parsed.error << '\n' << catalogueUsage();
         return 2;
     }
+    if (line.songbook && !parsed.error.empty()) {
+        std::cerr << "melvora-cli: songbook: " << parsed.error << '\n' << songbookUsage();
+        return 2;
+    }
     if (!parsed.error.empty())
         return fail(parsed.error);
     if (line.catalogue)
         return runCatalogue(line.catalogueRequest, argv[0]);
+    if (line.songbook)
+        return songbookMain(line.songbookRequest, programFolder(argv[0]), std::cerr);
 
     // Several sheets go out in turn, as cat writes its files; one that fails is named and the
     // others still run.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "songbook/booklist.h"
 
+#include "files/chordpro.h"
 #include "songbook/commandword.h"
 
 #include <optional>
@@ -184,6 +185,26 @@ Lines writeBookList(const BookList &list)
     return lines;
 }
 
+namespace {
+
+// A word a list names a sheet file by: a path, or a name with a sheet's extension.
+bool namesSheetFile(std::string_view word)
+{
+    if (word.find('/') != std::string_view::npos || isChordProName(word))
+        return true;
+    const std::size_t dot = word.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    std::string extension(word.substr(dot + 1));
+    for (char &c : extension) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension == "txt";
+}
+
+} // namespace
+
 bool looksLikeBookList(const Lines &lines)
 {
     std::size_t songs = 0;
@@ -193,11 +214,16 @@ bool looksLikeBookList(const Lines &lines)
         const std::optional<std::vector<std::string>> words = splitWords(line);
         if (!words)
             return false;
-        for (std::size_t w = 1; w < words->size(); ++w) {
-            std::string error;
-            if (parseCommandWord((*words)[w], error).empty())
-                return false;
+        // A sheet file named first makes a song line even when a command after it is mistyped,
+        // which loading the song then names.
+        bool commandsOnly = true;
+        for (std::size_t w = 1; w < words->size() && commandsOnly; ++w) {
+            CommandWordFault fault = CommandWordFault::None;
+            commandsOnly =
+                !parseCommandWord((*words)[w], fault).empty() || fault != CommandWordFault::None;
         }
+        if (!commandsOnly && !namesSheetFile(words->front()))
+            return false;
         ++songs;
     }
     return songs > 0;

@@ -62,8 +62,9 @@ Lines writeBookList(const BookList &list);
 std::string listWord(const BookEntry &entry);
 
 // Whether the lines read as a list rather than a song sheet: each is empty, a remark, the title
-// line or a song followed by commands only, and at least one names a song. A sheet's lyric and
-// chord lines have words after the first that are no commands.
+// line or a song line (a sheet file's name, or a code followed by commands only), and at least
+// one names a song. A sheet's lyric and chord lines have words after the first that are no
+// commands.
 bool looksLikeBookList(const Lines &lines);
 
 } // namespace melvora

@@ -220,14 +220,13 @@ std::string entryPath(const BookEntry &entry, const SongSources &sources)
     return sources.listFolder + entry.reference;
 }
 
-LoadedSong songFromSheet(Lines sheet, const BookEntry &entry, const SongHeading &known,
-                         const std::string &name)
+LoadedSong songFromSheet(EntrySheet read, const BookEntry &entry)
 {
     LoadedSong loaded;
-    const bool chordPro = entry.kind == BookEntry::Kind::File && isChordProName(entry.reference);
-    // ChordPro's reader lays its song out in pairs already.
-    if (!chordPro)
-        sheet = alignSheet(std::move(sheet));
+    Lines &sheet = read.sheet;
+    const SongHeading &known = read.heading;
+    const std::string &name = read.name;
+    const bool chordPro = read.chordPro;
 
     std::vector<std::vector<SheetCommand>> commands;
     for (const std::string &word : entry.commands) {
@@ -348,52 +347,71 @@ LoadedSong songFromSheet(Lines sheet, const BookEntry &entry, const SongHeading 
     return loaded;
 }
 
-LoadedSong loadSong(const BookEntry &entry, const SongSources &sources)
+ReadEntry readEntry(const BookEntry &entry, const SongSources &sources)
 {
+    ReadEntry read;
+    auto problem = [&](std::string italian, std::string english) {
+        read.problems.push_back(
+            {entry.line, entry.reference, std::move(italian), std::move(english)});
+        return std::move(read);
+    };
+    EntrySheet sheet;
     switch (entry.kind) {
     case BookEntry::Kind::Sheet:
-        return songFromSheet(entry.sheet, entry, {}, entry.name);
+        sheet.sheet = entry.sheet;
+        sheet.name = entry.name;
+        break;
     case BookEntry::Kind::File: {
         const std::string path = entryPath(entry, sources);
         Result<std::string> bytes = readTextFile(path);
         if (!bytes)
-            return {std::nullopt,
-                    {{entry.line, entry.reference, bytes.error().message,
-                      englishReason(bytes.error())}}};
-        Lines lines = decodeText(*bytes).lines;
+            return problem(bytes.error().message, englishReason(bytes.error()));
+        sheet.sheet = decodeText(*bytes).lines;
+        sheet.name = fileStem(path);
         if (isChordProName(path)) {
-            const SongHeading heading = chordProHeading(lines);
-            return songFromSheet(chordProToSheet(lines), entry, heading, fileStem(path));
+            sheet.heading = chordProHeading(sheet.sheet);
+            // ChordPro's reader lays its song out in pairs already.
+            sheet.sheet = chordProToSheet(sheet.sheet);
+            sheet.chordPro = true;
         }
-        return songFromSheet(std::move(lines), entry, {}, fileStem(path));
-    }
-    case BookEntry::Kind::Catalogue:
         break;
     }
-    if (sources.cataloguePath.empty())
-        return {std::nullopt,
-                {{entry.line, entry.reference, "nessun catalogo in cui cercare il codice",
-                  "no catalogue to look the code up in"}}};
-    const Result<SongView> view =
-        searchEitherEncoding(entry.reference, [&](const std::string &code) {
-            return codeLookup(sources.cataloguePath, code);
-        });
-    if (!view)
-        return {std::nullopt,
-                {{entry.line, entry.reference,
-                  "il catalogo " + sources.cataloguePath + " non si legge: " + view.error().message,
-                  "cannot read the catalogue '" + sources.cataloguePath +
-                      "': " + view.error().message}}};
-    if (!foundSong(*view))
-        return {std::nullopt,
-                {{entry.line, entry.reference, "nessun canto del catalogo ha questo codice",
-                  "no song of the catalogue has this code"}}};
-    Lines text;
-    text.reserve(view->text.size());
-    for (const std::string &line : view->text)
-        text.push_back(toUtf8(line));
-    return songFromSheet(std::move(text), entry, {toUtf8(view->title), toUtf8(view->author)},
-                         entry.reference);
+    case BookEntry::Kind::Catalogue: {
+        if (sources.cataloguePath.empty())
+            return problem("nessun catalogo in cui cercare il codice",
+                           "no catalogue to look the code up in");
+        const Result<SongView> view =
+            searchEitherEncoding(entry.reference, [&](const std::string &code) {
+                return codeLookup(sources.cataloguePath, code);
+            });
+        if (!view)
+            return problem("il catalogo " + sources.cataloguePath +
+                               " non si legge: " + view.error().message,
+                           "cannot read the catalogue '" + sources.cataloguePath +
+                               "': " + view.error().message);
+        if (!foundSong(*view))
+            return problem("nessun canto del catalogo ha questo codice",
+                           "no song of the catalogue has this code");
+        sheet.sheet.reserve(view->text.size());
+        for (const std::string &line : view->text)
+            sheet.sheet.push_back(toUtf8(line));
+        sheet.heading = {toUtf8(view->title), toUtf8(view->author)};
+        sheet.name = entry.reference;
+        break;
+    }
+    }
+    if (!sheet.chordPro)
+        sheet.sheet = alignSheet(std::move(sheet.sheet));
+    read.sheet = std::move(sheet);
+    return read;
+}
+
+LoadedSong loadSong(const BookEntry &entry, const SongSources &sources)
+{
+    ReadEntry read = readEntry(entry, sources);
+    if (!read.sheet)
+        return {std::nullopt, std::move(read.problems)};
+    return songFromSheet(std::move(*read.sheet), entry);
 }
 
 LoadedBook loadBook(const BookList &list, const SongSources &sources, const BookProgress &progress)

@@ -66,13 +66,25 @@ struct LoadedSong {
 // the song cannot move to or a capo for a song without chords is a problem.
 LoadedSong loadSong(const BookEntry &entry, const SongSources &sources);
 
-// The same for a sheet already read; name stands in for a title the sheet lacks.
+// A song's sheet as its source gives it, laid out in chord and lyric pairs, before its commands.
 struct SongHeading {
     std::string title;
     std::string author;
 };
-LoadedSong songFromSheet(Lines sheet, const BookEntry &entry, const SongHeading &known,
-                         const std::string &name);
+struct EntrySheet {
+    Lines sheet;
+    SongHeading heading;   // what the source names: ChordPro's or the catalogue's title and author
+    std::string name;      // for a song without a title: the file's name, the code
+    bool chordPro = false; // ChordPro directives left in the sheet are read for what they say
+};
+struct ReadEntry {
+    std::optional<EntrySheet> sheet;
+    std::vector<BookProblem> problems;
+};
+ReadEntry readEntry(const BookEntry &entry, const SongSources &sources);
+
+// The song an entry's sheet makes once its commands have run (loadSong's second half).
+LoadedSong songFromSheet(EntrySheet sheet, const BookEntry &entry);
 
 struct Book {
     std::string title;

@@ -4,7 +4,7 @@
 # that it reads a user's own catalogue first, and that the uninstall target removes every file
 # and every folder the install made.
 set -eu
-build=$1 bindir=$2 datadir=$3 smoke=$4 fixtures=$5
+build=$1 bindir=$2 datadir=$3 smoke=$4 fixtures=$5 moduledir=$6
 prefix=$(mktemp -d)
 user=$(mktemp -d)
 # The manifest of a real install from this build must survive the test's own install.
@@ -18,7 +18,7 @@ restore() {
 trap restore EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-bin="$prefix/$bindir" share="$prefix/$datadir"
+bin="$prefix/$bindir" share="$prefix/$datadir" modules="$prefix/$moduledir"
 data="$share/melvora"
 missing=0
 for f in "$bin/melvora" "$bin/melvora-cli" "$data/crd.txt" "$data/guida.md" \
@@ -29,14 +29,15 @@ for f in "$bin/melvora" "$bin/melvora-cli" "$data/crd.txt" "$data/guida.md" \
          "$share/bash-completion/completions/melvora" \
          "$share/bash-completion/completions/melvora-cli" \
          "$share/metainfo/org.melvora.Melvora.metainfo.xml" \
-         "$share/doc/melvora/copyright"; do
+         "$share/doc/melvora/copyright" "$modules/melvora-songbook-pdf.so"; do
     [ -f "$f" ] || { echo "missing: ${f#"$prefix"/}"; missing=1; }
 done
 for d in mid pdf mp3; do
     [ -d "$data/$d" ] || { echo "missing folder: ${data#"$prefix"/}/$d"; missing=1; }
 done
-# The binaries go to bin/, everything else is the same on every architecture.
-elsewhere=$(find "$prefix" ! -type d ! -path "$bin/*" ! -path "$share/*")
+# The binaries go to bin/ and melvora-cli's PDF module to its folder of the library folder;
+# everything else is the same on every architecture.
+elsewhere=$(find "$prefix" ! -type d ! -path "$bin/*" ! -path "$share/*" ! -path "$modules/*")
 [ -z "$elsewhere" ] || { echo "installed outside bin/ and share/:"; echo "$elsewhere"; missing=1; }
 [ "$missing" -eq 0 ] || exit 1
 
@@ -69,6 +70,9 @@ env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$bin/melvora" --version |
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$bin/melvora" --help | grep -q -- --version
 sample=$("$bin/melvora-cli" catalogue totals)
 echo "$sample" | grep -q canti
+# The songbook's PDF comes from the module where the install put it.
+"$bin/melvora-cli" songbook -o "$user/libro.pdf" C001 C002
+[ "$(head -c 5 "$user/libro.pdf")" = "%PDF-" ] || { echo "melvora-cli songbook wrote no PDF"; exit 1; }
 
 # A catalogue of the user's own, under XDG_DATA_HOME or else ~/.local/share, comes first.
 own=$("$bin/melvora-cli" catalogue -f "$fixtures/crd.txt" totals)

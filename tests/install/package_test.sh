@@ -47,7 +47,9 @@ contents)
              usr/share/applications/melvora.desktop usr/share/melvora/crd.txt; do
         [ -f "$root/$f" ] || { echo "missing: $f"; exit 1; }
     done
-    [ ! -e "$root/usr/lib" ] || { echo "usr/lib holds:"; find "$root/usr/lib"; exit 1; }
+    # Of the library folder, only melvora-cli's PDF module.
+    others=$(find "$root/usr/lib" -type f ! -path '*/melvora/modules/melvora-songbook-pdf.so' 2>/dev/null)
+    [ -z "$others" ] || { echo "usr/lib holds:"; echo "$others"; exit 1; }
     for program in melvora melvora-cli; do
         binary="$root/usr/bin/$program"
         [ -f "$binary" ] && [ ! -L "$binary" ] || { echo "not a program: usr/bin/$program"; exit 1; }
@@ -59,6 +61,8 @@ contents)
     export XDG_DATA_HOME="$root/no-user-catalogue"
     "$root/usr/bin/melvora-cli" catalogue totals | grep -q canti
     printf 'Do\nla do re\n' | "$root/usr/bin/melvora-cli" up | head -n1 | grep -q '^Do#'
+    "$root/usr/bin/melvora-cli" songbook -o "$root/libro.pdf" C001
+    [ "$(head -c 5 "$root/libro.pdf")" = "%PDF-" ] || { echo "songbook wrote no PDF"; exit 1; }
     "$smoke" "$root/usr/bin/melvora"
     ;;
 lintian)

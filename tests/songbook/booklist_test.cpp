@@ -116,6 +116,8 @@ TEST(BookList, TellsAListFromASheet)
         {"title alone", {"Titolo: Messa"}, false},
         {"empty", {}, false},
         {"a quote left open", {"\"a.txt"}, false},
+        {"a file with a mistyped command", {"a.txt transpose", "C031 up:11"}, true},
+        {"a code with a mistyped command", {"C031 transpose"}, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(looksLikeBookList(c.lines), c.list) << c.name;
