@@ -48,6 +48,7 @@
 #include <algorithm>
 #include <new>
 #include <span>
+#include <utility>
 
 using namespace melvora;
 
@@ -373,6 +374,12 @@ void TForm1::connectControls()
     // song pasted or copied from the catalogue, a command.
     connect(RxRichEdit1, &SheetEditor::caretMoved, this, &TForm1::Button3Click);
     connect(RxRichEdit1, &SheetEditor::changed, this, &TForm1::Button3Click);
+    // After a command, an undo or a load the diagram shows the chord the caret is on now.
+    connect(RxRichEdit1, &SheetEditor::changed, this, &TForm1::scheduleDiagram);
+    connect(RxRichEdit1, &SheetEditor::wholeTextReplaced, this, [this] {
+        m_sheetReplaced = true;
+        scheduleDiagram();
+    });
     m_placement = new PlacementWarning(RxRichEdit1, m_placementWarning, this);
     connect(m_placement, &PlacementWarning::shownChanged, this, [this](bool shown) {
         NoBDEResizerPanel1->setDesignGeometry(RxRichEdit1,
@@ -401,7 +408,7 @@ void TForm1::connectControls()
 void TForm1::setInitialSheetAndAccessibility()
 {
     const Lines initial{"Re Mi",  "Incolla qui il tuo canto: accordi sopra, testo sotto",
-                        "Fa#-",   "Melvora, il trasportatore di accordi",
+                        "Fa#-",   "Apri un file con Ctrl+O, o trascinalo qui",
                         "Solb7+", WebAddress.toStdString(),
                         ""};
     setSheetLines(initial);
@@ -849,21 +856,45 @@ void TForm1::RxRichEdit1KeyUp()
     showChordAtCaret();
 }
 
-void TForm1::showChordAtCaret()
+QString TForm1::chordWordAtCaret() const
 {
-    // "How do I play this?" is one click on the chord: the diagram shows it.
     const int p = RxRichEdit1->selectionStart();
     const int index = RxRichEdit1->lineFromPosition(p);
     const QString line = RxRichEdit1->line(index);
     const std::string text = line.toStdString();
     const LineShape shape = lineShape(text);
     if (shape != LineShape::Chord && !(shape == LineShape::Ambiguous && index % 2 == 0))
-        return;
+        return {};
     const qsizetype column = p - RxRichEdit1->lineStartPosition(index);
     const std::size_t byte = std::size_t(line.left(column).toUtf8().size());
     const std::string_view word = chordWordAt(text, byte);
-    if (!word.empty())
-        Accordi->showChordName(QString::fromUtf8(word.data(), qsizetype(word.size())));
+    return QString::fromUtf8(word.data(), qsizetype(word.size()));
+}
+
+void TForm1::showChordAtCaret()
+{
+    // "How do I play this?" is one click on the chord: the diagram shows it. A word there with
+    // no fingering ("H7") empties it and says so, rather than leave the chord before.
+    if (const QString word = chordWordAtCaret(); !word.isEmpty())
+        Accordi->showChordName(word);
+}
+
+void TForm1::scheduleDiagram()
+{
+    if (m_diagramPending)
+        return;
+    m_diagramPending = true;
+    QTimer::singleShot(0, this, &TForm1::updateDiagram);
+}
+
+void TForm1::updateDiagram()
+{
+    m_diagramPending = false;
+    const bool replaced = std::exchange(m_sheetReplaced, false);
+    if (const QString word = chordWordAtCaret(); !word.isEmpty())
+        Accordi->showChordName(word);
+    else if (replaced)
+        Accordi->clearChord();
 }
 
 void TForm1::Copiainmemoria1Click()

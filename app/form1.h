@@ -215,6 +215,11 @@ private:
     // Shift+F10 opens the popup menu as the Menu key does.
     bool menuKey(QKeyEvent *event);
     void returnFocusToSheet();
+    // The word of a chord line the caret stands on or right after; empty elsewhere.
+    QString chordWordAtCaret() const;
+    // The diagram follows the sheet once its edit is done and the caret is in place.
+    void scheduleDiagram();
+    void updateDiagram();
     void restoreDesignGeometry();
     // A file dropped on the sheet opens; dropped text goes on to the sheet.
     bool fileDropEvent(QObject *watched, QEvent *event);
@@ -259,6 +264,9 @@ private:
     bool m_terminating = false;
     melvora::WindowSettings m_settings;
     bool m_shown = false;
+    bool m_diagramPending = false;
+    // Another text took the whole sheet's place: no chord of the one before may stay drawn.
+    bool m_sheetReplaced = false;
     QAction *m_alignAction = nullptr;
     QAction *m_printDialogAction = nullptr;
     melvora::GradButton *m_placementWarning = nullptr;

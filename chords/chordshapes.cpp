@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 
 namespace melvora {
@@ -103,7 +104,107 @@ std::pair<std::string, std::vector<ChordFingering>> plainChord(const TableSpelli
     return {};
 }
 
+// Lower is better: what a guitarist looks for in a shape, as the table's generator scores it.
+double handScore(const Chord &chord, const Frets &frets)
+{
+    const std::vector<int> notes = soundingNotes(frets);
+    const std::set<int> present(notes.begin(), notes.end());
+    const auto first = std::find_if(frets.begin(), frets.end(), [](int f) { return f >= 0; });
+    const auto [low, high] = placeKey(frets);
+    const auto opens = std::count(frets.begin(), frets.end(), std::int8_t{0});
+    double score = 0.15 * double(first - frets.begin()) + double(6 - notes.size());
+    score += 0.35 * (high - low) + 0.3 * fingerRuns(frets) + 0.15 * low;
+    // Open strings ring well beside a hand near the nut and badly beside one up the neck.
+    score += high >= 4 ? double(opens) : -0.3 * double(std::min<long>(2, opens));
+    if (const int fifth = (chord.root + 7) % 12;
+        chord.tones.contains(fifth) && !present.contains(fifth))
+        score += 0.5;
+    if (!present.contains(chord.root))
+        score += 1.5;
+    return score;
+}
+
+// The shape with the bass put on whichever string lets the hand play it best, the strings below
+// it silent: A/D takes the open D string (x x 0 2 2 0) rather than the A string's fifth fret.
+std::optional<Frets> withBassBest(const Frets &shape, const Chord &slash)
+{
+    std::optional<Frets> best;
+    double bestScore = 0;
+    for (int string = 0; string + slash.minStrings <= 6; ++string) {
+        for (int fret = 0; fret <= 15; ++fret) {
+            if (stringPitch(string, fret) != slash.added)
+                continue;
+            Frets voiced = shape;
+            std::fill(voiced.begin(), voiced.begin() + string, std::int8_t{-1});
+            voiced[std::size_t(string)] = static_cast<std::int8_t>(fret);
+            if (!brokenRules(slash, voiced).empty())
+                continue;
+            const double score = handScore(slash, voiced);
+            if (!best || score < bestScore) {
+                best = voiced;
+                bestScore = score;
+            }
+        }
+    }
+    return best;
+}
+
+// A fingering that sounds the chord as a sheet means it: the plain chord's shapes with the bass
+// put lowest, else the best the rules allow on the neck; nothing when they allow none.
+std::optional<ChordFingering> soundingFingering(const std::string &name, const Chord &chord)
+{
+    const Chord sounding = soundingChord(chord);
+    if (sounding.added >= 0) {
+        TableSpelling plain{std::string(rootOf(name)), {sounding.suffix}, {}};
+        for (const ChordFingering &f : plainChord(plain).second) {
+            const std::optional<Frets> voiced = withBassBest(f.frets, sounding);
+            if (voiced && soundsAsWritten(chord, *voiced))
+                return ChordFingering{*voiced, -1};
+        }
+    }
+    const int bass = soundingBass(sounding);
+    for (int reach : {3, 4}) {
+        std::optional<Frets> best;
+        double bestScore = 0;
+        for (const Frets &f : allFingerings(sounding, reach)) {
+            if (soundingNotes(f).front() != bass || !soundsAsWritten(chord, f))
+                continue;
+            const double score = handScore(sounding, f);
+            if (!best || score < bestScore) {
+                best = f;
+                bestScore = score;
+            }
+        }
+        if (best)
+            return ChordFingering{*best, -1};
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+ChordShapes soundingShapesFor(std::string_view text)
+{
+    ChordShapes shapes = chordShapesFor(text);
+    if (shapes.fingerings.empty())
+        return shapes;
+    const std::optional<Chord> chord = parseChord(shapes.name);
+    if (!chord || soundsAsWritten(*chord, shapes.fingerings.front().frets))
+        return shapes;
+    std::optional<ChordFingering> first = soundingFingering(shapes.name, *chord);
+    if (!first)
+        return shapes;
+    // The table's own fingering when it is one of them: then it is no longer derived.
+    const auto same =
+        std::find_if(shapes.fingerings.begin(), shapes.fingerings.end(),
+                     [&](const ChordFingering &f) { return f.frets == first->frets; });
+    if (same != shapes.fingerings.end()) {
+        first = *same;
+        shapes.fingerings.erase(same);
+    }
+    shapes.fingerings.insert(shapes.fingerings.begin(), *first);
+    return shapes;
+}
 
 ChordShapes chordShapesFor(std::string_view text)
 {

@@ -22,7 +22,12 @@ struct ChordShapes {
     std::string name;
     // The first is the usual shape, the others climb the neck.
     std::vector<ChordFingering> fingerings;
-    bool derived() const { return !fingerings.empty() && fingerings.front().tableIndex < 0; }
+    // Whether the first fingering, or the one at place, was worked out beyond the table.
+    bool derived() const { return derivedAt(0); }
+    bool derivedAt(std::size_t place) const
+    {
+        return place < fingerings.size() && fingerings[place].tableIndex < 0;
+    }
 };
 
 // The table's fingerings of a chord name written as players and sheets write it (see
@@ -30,5 +35,11 @@ struct ChordShapes {
 // keeps: a slash chord from its chord's fingerings with the bass on the lowest string that can
 // take it, other chords by a search of the neck.
 ChordShapes chordShapesFor(std::string_view text);
+
+// The same for a chord read from a sheet or typed, which means what sheets mean by it: where the
+// table's first fingering does not sound it that way (a slash chord with another note lowest, a
+// 13 chord without its third), one worked out by the table's rules comes first, then the
+// table's own.
+ChordShapes soundingShapesFor(std::string_view text);
 
 } // namespace melvora

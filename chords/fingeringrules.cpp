@@ -159,6 +159,40 @@ std::optional<Chord> parseChord(std::string_view name)
     return chord;
 }
 
+Chord soundingChord(const Chord &tableChord)
+{
+    Chord chord = tableChord;
+    if (chord.suffix != "13")
+        return chord;
+    // Root, ninth, third, fifth, thirteenth and seventh; the eleventh would clash with the third.
+    chord.tones.clear();
+    for (int d : {0, 2, 4, 7, 9, 10})
+        chord.tones.insert((chord.root + d) % 12);
+    chord.required.clear();
+    for (int d : {4, 9, 10})
+        chord.required.insert((chord.root + d) % 12);
+    if (chord.added >= 0) {
+        chord.tones.insert(chord.added);
+        chord.required.insert(chord.added);
+    }
+    return chord;
+}
+
+int soundingBass(const Chord &chord)
+{
+    return chord.added >= 0 ? chord.added : chord.root;
+}
+
+bool soundsAsWritten(const Chord &tableChord, const Frets &frets)
+{
+    const Chord chord = soundingChord(tableChord);
+    const std::vector<int> notes = soundingNotes(frets);
+    // A plain chord may ring another of its notes below the root, as the open DO 032010 does.
+    if (notes.empty() || (chord.added >= 0 && notes.front() != chord.added))
+        return false;
+    return brokenRules(chord, frets, 4).empty();
+}
+
 std::string ruleName(Rule rule)
 {
     switch (rule) {

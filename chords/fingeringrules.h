@@ -25,6 +25,18 @@ struct Chord {
 
 std::optional<Chord> parseChord(std::string_view name);
 
+// The chord as a sheet means it, where a table name means less: the note after "/" is the bass,
+// and a 13 chord has its third (the table's "13" is 1 2 4 6 b7, which a guitarist hears as a
+// 13sus4). The rules then ask for the third, the seventh and the thirteenth, no eleventh.
+Chord soundingChord(const Chord &tableChord);
+
+// The note a fingering of the chord must have lowest: the bass after "/", else the root.
+int soundingBass(const Chord &chord);
+
+// Whether a fingering sounds the chord as a sheet means it: its notes, and for a slash chord
+// its lowest note.
+bool soundsAsWritten(const Chord &tableChord, const Frets &frets);
+
 // The root's text ("DO#", "SIb"...), empty when the name starts with none.
 std::string_view rootOf(std::string_view name);
 

@@ -291,6 +291,7 @@ void SheetEditor::setPlainText(const QString &text)
     announceHistory(hadUndo, hadRedo);
     textChanged({0, removed, m_buffer.blockCount(), {}, {}, {}});
     setCaret(Pos{}, false);
+    emit wholeTextReplaced();
 }
 
 int SheetEditor::lineCount() const
@@ -355,6 +356,7 @@ void SheetEditor::clearLines()
 void SheetEditor::assignText(const QString &text)
 {
     replaceBlocks(splitBlocks(text));
+    emit wholeTextReplaced();
 }
 
 void SheetEditor::assignLines(const QStringList &lines)

@@ -133,6 +133,8 @@ signals:
     // Blocks [first, first + removed) were replaced by `added` blocks; changed() follows.
     void linesReplaced(int first, int removed, int added);
     void changed();
+    // setPlainText or assignText put another text in place of the whole one; changed() came first.
+    void wholeTextReplaced();
     void undoAvailable(bool available);
     void redoAvailable(bool available);
     void caretMoved();

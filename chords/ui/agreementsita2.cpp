@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <qdrawutil.h>
@@ -66,24 +68,125 @@ void drawLabel(QPainter &painter, const QString &text, int left, int top)
     painter.restore();
 }
 
-// A picture to a screen reader, not a filler: its name says the chord and the fingering.
+QString fieldText(const ChordShapes &shapes)
+{
+    return QString::fromStdString(shapes.name);
+}
+
+QString noFingeringMessage(const QString &written)
+{
+    return QStringLiteral("Nessuna diteggiatura per «%1»").arg(written.trimmed());
+}
+
+// One fingering of the chord on show, as a screen reader meets it. A step moves the accessible
+// focus to the new fingering, and the screen reader says it as it says any newly focused object.
+// A change of the diagram's own name is not enough: Qt 6.4's AT-SPI bridge sends the object's
+// path, not the new name, with the name-change event, and Orca 43 passes that on to its speech,
+// which refuses it ("bad content sent to speak()") and says nothing.
+class FingeringAccessible : public QAccessibleInterface {
+public:
+    FingeringAccessible(TAgreementsIta2 *diagram, int place) : m_diagram(diagram), m_place(place) {}
+
+    bool isValid() const override { return m_diagram && m_place < m_diagram->fingeringCount(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override
+    {
+        return m_diagram ? m_diagram->window()->windowHandle() : nullptr;
+    }
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation) const override
+    {
+        return {};
+    }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_diagram);
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        switch (t) {
+        case QAccessible::Name:
+            return m_diagram->fingeringText(m_place);
+        case QAccessible::Description:
+            return m_diagram->accessibleDescription();
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!m_diagram)
+            return {};
+        return QRect(m_diagram->mapToGlobal(QPoint(0, 0)), m_diagram->size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Graphic; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.focusable = true;
+        state.readOnly = true;
+        const bool shown = isValid() && m_diagram->shownPlace() == m_place;
+        state.focused = shown && m_diagram->hasFocus();
+        state.invisible = !shown;
+        return state;
+    }
+
+private:
+    QPointer<TAgreementsIta2> m_diagram;
+    int m_place;
+};
+
+// A picture to a screen reader, not a filler: its name says the chord and the fingering. After
+// the field come the chord's fingerings, one a child, so a step can move the focus to its own.
 class DiagramAccessible : public QAccessibleWidget {
 public:
-    explicit DiagramAccessible(QWidget *diagram) : QAccessibleWidget(diagram, QAccessible::Graphic)
+    explicit DiagramAccessible(TAgreementsIta2 *diagram)
+        : QAccessibleWidget(diagram, QAccessible::Graphic)
     {
+    }
+    TAgreementsIta2 *diagram() const { return static_cast<TAgreementsIta2 *>(widget()); }
+
+    int childCount() const override
+    {
+        return QAccessibleWidget::childCount() + diagram()->fingeringCount();
+    }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int widgets = QAccessibleWidget::childCount();
+        if (index < widgets)
+            return QAccessibleWidget::child(index);
+        return diagram()->fingeringAccessible(index - widgets);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const int widgets = QAccessibleWidget::childCount();
+        for (int place = 0; place < diagram()->fingeringCount(); ++place) {
+            if (diagram()->fingeringAccessible(place) == child)
+                return widgets + place;
+        }
+        return QAccessibleWidget::indexOfChild(child);
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        if (diagram()->hasFocus() && diagram()->shownPlace() >= 0)
+            return diagram()->fingeringAccessible(diagram()->shownPlace());
+        return QAccessibleWidget::focusChild();
     }
 };
 
 QAccessibleInterface *accessibleFactory(const QString &key, QObject *object)
 {
     if (key == QLatin1String(TAgreementsIta2::staticMetaObject.className()))
-        return new DiagramAccessible(static_cast<QWidget *>(object));
+        return new DiagramAccessible(static_cast<TAgreementsIta2 *>(object));
     return nullptr;
-}
-
-QString fieldText(const ChordShapes &shapes)
-{
-    return QString::fromStdString(shapes.name);
 }
 
 } // namespace
@@ -118,7 +221,15 @@ TAgreementsIta2::TAgreementsIta2(QWidget *parent) : QWidget(parent)
             &TAgreementsIta2::listEditingFinished);
     FLsBx->installEventFilter(this);
     FLsBx->lineEdit()->installEventFilter(this);
-    FLsBx->setAccessibleName(QStringLiteral("Nome dell'accordo"));
+    // A combo box's accessible name is its value on Linux: a label names it instead, kept under
+    // the field, where the eye never meets it and a screen reader does.
+    const QString fieldName = QStringLiteral("Nome dell'accordo");
+    FLsBx->setAccessibleName(fieldName);
+    FLsBx->lineEdit()->setAccessibleName(fieldName);
+    m_fieldLabel = new QLabel(fieldName, this);
+    m_fieldLabel->setObjectName(QStringLiteral("AccordiEtichetta"));
+    m_fieldLabel->setBuddy(FLsBx);
+    m_fieldLabel->lower();
     // The keys step through the fingerings; the main window's menu belongs to the sheet.
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -180,34 +291,85 @@ void TAgreementsIta2::FillLsBx()
     FLsBx->clearEditText();
 }
 
+TAgreementsIta2::~TAgreementsIta2()
+{
+    for (QAccessible::Id id : m_fingeringIds)
+        QAccessible::deleteAccessibleInterface(id);
+}
+
 void TAgreementsIta2::LsBxChange()
 {
     // The name as the sheet writes it finds the table's; a text that names no chord empties the
-    // diagram rather than leave another chord under it.
+    // diagram rather than leave another chord under it. Picked, typed or read from the sheet, a
+    // name draws the same chord first.
     const QString text = FLsBx ? FLsBx->currentText() : QString();
-    showShapes(chordShapesFor(text.toStdString()));
+    showShapes(soundingShapesFor(text.toStdString()), text);
 }
 
 bool TAgreementsIta2::showChordName(const QString &text)
 {
-    ChordShapes shapes = chordShapesFor(text.toStdString());
-    if (shapes.found == ChordShapes::Found::NoChord || !FLsBx)
+    if (!FLsBx)
         return false;
     // The caret resting on the chord on show keeps the fingering the user stepped to.
-    if (!shapes.fingerings.empty() && shapes.name == m_shapes.name && m_place >= 0)
+    if (text == m_shownText && (m_place >= 0 || !m_message.isEmpty()))
+        return m_place >= 0;
+    ChordShapes shapes = soundingShapesFor(text.toStdString());
+    if (!shapes.fingerings.empty() && shapes.name == m_shapes.name && m_place >= 0) {
+        m_shownText = text;
         return true;
+    }
     {
         const QSignalBlocker blocker(FLsBx);
         const int item =
             FLsBx->findText(fieldText(shapes), Qt::MatchExactly | Qt::MatchCaseSensitive);
         FLsBx->setCurrentIndex(shapes.fingerings.empty() ? -1 : item);
         if (shapes.fingerings.empty())
-            FLsBx->setEditText(text + QStringLiteral(": non in tabella"));
+            FLsBx->setEditText(text.trimmed());
         else if (item < 0)
             FLsBx->setEditText(fieldText(shapes));
     }
-    showShapes(std::move(shapes));
-    return true;
+    showShapes(std::move(shapes), text);
+    m_shownText = text;
+    return m_place >= 0;
+}
+
+void TAgreementsIta2::clearChord()
+{
+    if (FLsBx) {
+        const QSignalBlocker blocker(FLsBx);
+        FLsBx->setCurrentIndex(-1);
+        FLsBx->clearEditText();
+    }
+    showShapes({}, QString());
+}
+
+QAccessibleInterface *TAgreementsIta2::fingeringAccessible(int place) const
+{
+    if (place < 0 || place >= fingeringCount())
+        return nullptr;
+    while (static_cast<int>(m_fingeringIds.size()) <= place) {
+        const int next = static_cast<int>(m_fingeringIds.size());
+        m_fingeringIds.push_back(QAccessible::registerAccessibleInterface(
+            new FingeringAccessible(const_cast<TAgreementsIta2 *>(this), next)));
+    }
+    return QAccessible::accessibleInterface(m_fingeringIds[std::size_t(place)]);
+}
+
+QString TAgreementsIta2::fingeringText(int place) const
+{
+    if (place < 0 || place >= fingeringCount())
+        return {};
+    QStringList frets;
+    for (int f : m_shapes.fingerings[std::size_t(place)].frets)
+        frets.append(f < 0 ? QStringLiteral("X") : QString::number(f));
+    return QStringLiteral("%1, diteggiatura %2 di %3%4; tasti dal Mi basso al Mi cantino: %5")
+        .arg(QString::fromStdString(m_shapes.name))
+        .arg(place + 1)
+        .arg(fingeringCount())
+        .arg(m_shapes.derivedAt(std::size_t(place))
+                 ? QStringLiteral(", derivata dalle regole della tabella")
+                 : QString(),
+             frets.join(QLatin1Char(' ')));
 }
 
 std::optional<Frets> TAgreementsIta2::shownFrets() const
@@ -217,11 +379,25 @@ std::optional<Frets> TAgreementsIta2::shownFrets() const
     return m_shapes.fingerings[std::size_t(m_place)].frets;
 }
 
-void TAgreementsIta2::showShapes(ChordShapes shapes)
+void TAgreementsIta2::showShapes(ChordShapes shapes, const QString &written)
 {
+    // The fingerings of the chord shown before are no longer there for a screen reader.
+    for (QAccessible::Id id : m_fingeringIds)
+        QAccessible::deleteAccessibleInterface(id);
+    m_fingeringIds.clear();
     m_shapes = std::move(shapes);
+    m_shownText.clear();
+    m_message = m_shapes.fingerings.empty() && !written.trimmed().isEmpty()
+                    ? noFingeringMessage(written)
+                    : QString();
     m_place = -1;
-    showPlace(m_shapes.fingerings.empty() ? -1 : 0);
+    FChordIndex = -1;
+    if (m_shapes.fingerings.empty()) {
+        describeForAccessibility();
+        update();
+        return;
+    }
+    showPlace(0);
 }
 
 void TAgreementsIta2::showPlace(int place)
@@ -231,6 +407,13 @@ void TAgreementsIta2::showPlace(int place)
         return;
     m_place = place;
     FChordIndex = index;
+    // The focus first: a name change on the focused object is what Orca cannot say.
+    if (place >= 0 && hasFocus() && QAccessible::isActive()) {
+        if (QAccessibleInterface *fingering = fingeringAccessible(place)) {
+            QAccessibleEvent focus(fingering, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
     describeForAccessibility();
     update();
 }
@@ -258,26 +441,21 @@ void TAgreementsIta2::listEditingFinished()
 void TAgreementsIta2::describeForAccessibility()
 {
     if (m_place < 0) {
-        setAccessibleName(QStringLiteral("Diagramma dell'accordo"));
-        setAccessibleDescription(QStringLiteral("Nessun accordo scelto."));
+        setAccessibleName(m_message.isEmpty()
+                              ? QStringLiteral("Diagramma dell'accordo")
+                              : QStringLiteral("Diagramma dell'accordo: ") + m_message);
+        setAccessibleDescription(m_message.isEmpty() ? QStringLiteral("Nessun accordo scelto.")
+                                                     : m_message + QLatin1Char('.'));
         return;
     }
     const QString name = QString::fromStdString(m_shapes.name);
-    const int total = static_cast<int>(m_shapes.fingerings.size());
-    QStringList frets;
-    for (int f : m_shapes.fingerings[std::size_t(m_place)].frets)
-        frets.append(f < 0 ? QStringLiteral("X") : QString::number(f));
-    const QString place = QStringLiteral("diteggiatura %1 di %2").arg(m_place + 1).arg(total);
-    // The name changes with each step, so a screen reader says the new fingering.
-    setAccessibleName(QStringLiteral("Diagramma dell'accordo %1, %2").arg(name, place));
-    setAccessibleDescription(
-        QStringLiteral("%1, %2%3; tasti dal Mi basso al Mi cantino: %4. "
-                       "Spazio o freccia destra per la successiva, freccia sinistra per la "
-                       "precedente.")
-            .arg(name, place,
-                 m_shapes.derived() ? QStringLiteral(", derivata: l'accordo non è in tabella")
-                                    : QString(),
-                 frets.join(QLatin1Char(' '))));
+    setAccessibleName(QStringLiteral("Diagramma dell'accordo %1, diteggiatura %2 di %3")
+                          .arg(name)
+                          .arg(m_place + 1)
+                          .arg(fingeringCount()));
+    setAccessibleDescription(fingeringText(m_place) +
+                             QStringLiteral(". Spazio o freccia destra per la successiva, "
+                                            "freccia sinistra per la precedente."));
 }
 
 void TAgreementsIta2::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
@@ -297,6 +475,7 @@ void TAgreementsIta2::Resize()
     if (!FLsBx)
         return;
     FLsBx->setGeometry(4, 4, w - 8, 21);
+    m_fieldLabel->setGeometry(FLsBx->geometry());
     // Before its first showing the control is still being placed; the resize event that showing
     // brings sets the font once for the size it is shown at.
     if (!testAttribute(Qt::WA_WState_Polished))
@@ -336,13 +515,20 @@ void TAgreementsIta2::Paint()
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
-    if (!FLsBx || m_place < 0)
-        return;
-
     const double W = width();
     const double H = height();
     const double s = W / 7;
     const double t = H - W;
+    if (!FLsBx || m_place < 0) {
+        if (!m_message.isEmpty()) {
+            // Inside the box, where the diagram would be: the field keeps the name as written.
+            painter.setPen(ink);
+            painter.setFont(font());
+            painter.drawText(QRectF(s / 2, t + s, W - s, H - t - 2 * s),
+                             Qt::AlignCenter | Qt::TextWordWrap, m_message);
+        }
+        return;
+    }
     painter.setBrush(ink);
     QPen pen(ink, 3);
     pen.setCapStyle(Qt::RoundCap);
@@ -382,7 +568,7 @@ void TAgreementsIta2::Paint()
                       px(t + s / 2 - metrics.height() / 2.0));
         }
     }
-    if (m_shapes.derived()) {
+    if (shownDerived()) {
         // Up the left margin, below the fret number: the table has no such fingering.
         QFont mark = font();
         mark.setPixelSize(std::max(8, px(s / 2.5)));

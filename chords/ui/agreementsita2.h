@@ -3,10 +3,14 @@
 
 #include "chords/chordshapes.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QWidget>
 
+#include <vector>
+
 class QComboBox;
+class QLabel;
 
 // The chord diagram control: a list of chord names and the chosen fingering drawn as a fretboard.
 class TAgreementsIta2 : public QWidget {
@@ -14,6 +18,7 @@ class TAgreementsIta2 : public QWidget {
     Q_PROPERTY(QColor ColorLsBx READ colorLsBx WRITE SetColorLsBx)
 public:
     explicit TAgreementsIta2(QWidget *parent = nullptr);
+    ~TAgreementsIta2() override;
 
     QColor colorLsBx() const { return FColorLsBx; }
     void SetColorLsBx(const QColor &value);
@@ -23,12 +28,26 @@ public:
     int chordIndex() const { return FChordIndex; }
     // The fingering on show, empty when none is.
     std::optional<melvora::Frets> shownFrets() const;
-    bool shownDerived() const { return m_shapes.derived(); }
+    bool shownDerived() const { return m_place >= 0 && m_shapes.derivedAt(std::size_t(m_place)); }
+    // Which of the chord's fingerings is on show, from 0, and how many it has; -1 and 0 when
+    // none is.
+    int shownPlace() const { return m_place; }
+    int fingeringCount() const { return static_cast<int>(m_shapes.fingerings.size()); }
+    // What the box says in place of a diagram ("Nessuna diteggiatura per «H7»"); empty while a
+    // fingering or nothing is on show.
+    QString message() const { return m_message; }
 
-    // Shows the first fingering of a chord written as a sheet writes it, under the list's own
-    // spelling; a chord with no fingering empties the diagram and says so in the name field.
-    // False, and nothing changed, when the text reads as no chord.
+    // Shows a chord written as a sheet writes it: the fingering that sounds it as the sheet
+    // means it first (see soundingShapesFor), the field naming it in the list's own spelling. A
+    // word with no fingering empties the diagram and says so inside the box, the field keeping
+    // the word. False when no fingering is on show.
     bool showChordName(const QString &text);
+    // Shows no chord: the box and the field empty, as at start.
+    void clearChord();
+
+    // A fingering of the chord on show as screen readers meet it, and what they hear of it.
+    QAccessibleInterface *fingeringAccessible(int place) const;
+    QString fingeringText(int place) const;
 
     void FillLsBx();
     void LsBxChange();
@@ -48,7 +67,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showShapes(melvora::ChordShapes shapes);
+    void showShapes(melvora::ChordShapes shapes, const QString &written);
     void showPlace(int place);
     // The list's current item made the one its text names, so moving through the list goes on
     // from what was typed.
@@ -58,11 +77,18 @@ private:
 
     QColor FColorLsBx = Qt::white;
     QComboBox *FLsBx = nullptr;
+    // Names the field to screen readers; hidden from the eye under the field.
+    QLabel *m_fieldLabel = nullptr;
     // The list's own point size as last set, so an unchanged one is not set again.
     int FListPoints = 0;
     int FChordIndex = -1;
     melvora::ChordShapes m_shapes;
     int m_place = -1;
+    QString m_message;
+    // The sheet's word last shown, so the caret resting on it does no work.
+    QString m_shownText;
+    // Screen readers' handles of the fingerings on show, made as they are asked for.
+    mutable std::vector<QAccessible::Id> m_fingeringIds;
     // Set while focus moves between the name field and the diagram, or out of the control.
     bool m_movingFocus = false;
 };

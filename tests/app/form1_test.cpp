@@ -99,6 +99,7 @@ private slots:
     void qtMenusInItalian();
     void printDialogShowsThePages();
     void caretOnAChordShowsItsDiagram();
+    void diagramFollowsTheSheet();
     void pasteAndCommandsLeaveTheSheetUsable();
     void chordCommandsGiveWhatTheEngineGives_data();
     void chordCommandsGiveWhatTheEngineGives();
@@ -878,6 +879,8 @@ void Form1Test::catalogueCopyRefreshesTheCursorFields()
     QCOMPARE(form.GradButton5->caption(), u"Riga 5"_s);
     QCOMPARE(form.GradButton6->caption(), u"Colonna 39"_s);
     QCOMPARE(form.GradButton7->caption(), u"40 caratteri nella riga"_s);
+    // The song before had no chord under the caret: none stays drawn.
+    QTRY_COMPARE(form.Accordi->chordIndex(), -1);
 }
 
 void Form1Test::hiddenControlsOutOfTheAccessibilityTree()
@@ -1354,14 +1357,56 @@ void Form1Test::caretOnAChordShowsItsDiagram()
         QCOMPARE(list->currentText(), step.shown);
         QCOMPARE(form.Accordi->chordIndex(), findAgreement(step.shown.toStdString()));
     }
+    // A word there with no fingering empties the diagram and says so, the field showing it whole.
+    form.RxRichEdit1->assignText(u"Re-   H7       Sol7\nLa sera scende\n"_s);
+    form.RxRichEdit1->setCaretPosition(7);
+    QTest::keyRelease(form.RxRichEdit1, Qt::Key_Right);
+    QCOMPARE(list->currentText(), u"H7"_s);
+    QCOMPARE(form.Accordi->chordIndex(), -1);
+    QCOMPARE(form.Accordi->message(), u"Nessuna diteggiatura per «H7»"_s);
     // The release of the Tab that brought focus to the sheet leaves the chord typed or shown.
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.RxRichEdit1->clearFocus();
-    form.RxRichEdit1->setFocus(Qt::TabFocusReason);
     form.RxRichEdit1->setCaretPosition(1);
+    QTest::keyRelease(form.RxRichEdit1, Qt::Key_Right);
+    QCOMPARE(list->currentText(), u"REm"_s);
+    list->lineEdit()->setFocus();
+    list->lineEdit()->selectAll();
+    QTest::keyClicks(list->lineEdit(), u"Sol7"_s);
+    form.RxRichEdit1->setFocus(Qt::TabFocusReason);
     QTest::keyRelease(form.RxRichEdit1, Qt::Key_Tab);
+    // Kept, in the list's own spelling once typing is done.
     QCOMPARE(list->currentText(), u"SOL7"_s);
+    QCOMPARE(form.Accordi->chordIndex(), findAgreement("SOL7"));
+}
+
+void Form1Test::diagramFollowsTheSheet()
+{
+    TForm1 form;
+    auto *list = form.Accordi->findChild<QComboBox *>();
+    // The first window draws the sample's first chord, under the caret.
+    QTRY_COMPARE(form.Accordi->chordIndex(), findAgreement("RE"));
+    // A command draws the chord the caret is on now.
+    form.RxRichEdit1->assignText(u"Do   Fa\nla la\n"_s);
+    form.RxRichEdit1->setCaretPosition(5);
+    form.RxRichEdit1MouseDown();
+    QCOMPARE(form.Accordi->chordIndex(), findAgreement("FA"));
+    form.GradButton1->click();
+    QTRY_COMPARE(form.Accordi->chordIndex(), findAgreement("FA#"));
+    form.Annulla->trigger();
+    QTRY_COMPARE(form.Accordi->chordIndex(), findAgreement("FA"));
+    // Another sheet in place of this one: no chord of it stays drawn when the caret is on none.
+    QApplication::clipboard()->setText(u"Titolo\n\nSol  Re\nparole\n"_s);
+    form.Copiadallamemoria1->trigger();
+    QTRY_COMPARE(form.Accordi->chordIndex(), -1);
+    QCOMPARE(list->currentText(), QString());
+    QCOMPARE(form.Accordi->message(), QString());
+    // One whose caret lands on a chord draws it.
+    QApplication::clipboard()->setText(u"Mi-  La\nparole\n"_s);
+    form.Copiadallamemoria1->trigger();
+    QTRY_COMPARE(form.Accordi->chordIndex(), findAgreement("MIm"));
+    form.Pulisci1->trigger();
+    QTRY_COMPARE(form.Accordi->chordIndex(), -1);
 }
 
 void Form1Test::pasteAndCommandsLeaveTheSheetUsable()

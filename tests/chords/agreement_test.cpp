@@ -57,25 +57,16 @@ struct Fixed {
     const char *name;
     int place; // 1 = the name's first fingering
     Frets frets;
-    std::vector<Rule> knownBreaks;
 };
 
 const Fixed fixedFingerings[] = {
-    {"DO", 1, {0, 3, 2, 0, 1, 0}, {}},
-    {"MI", 1, {0, 2, 2, 1, 0, 0}, {}},
-    {"RE", 1, {-1, 0, 0, 2, 3, 2}, {}},
-    {"FA", 1, {1, 3, 3, 2, 1, 1}, {}},
-    {"SOL", 6, {-1, -1, 12, 12, 12, 15}, {}},
-    {"LAm", 1, {0, 0, 2, 2, 1, 0}, {}},
-    {"LAm", 2, {-1, -1, 2, 5, 5, 5}, {}},
-    {"LAm", 3, {5, 7, 7, 5, 5, 5}, {}},
-    {"LAm", 4, {-1, -1, 7, 9, 10, 8}, {}},
-    {"LAm", 5, {-1, -1, 10, 9, 10, 8}, {}},
-    {"LAm", 6, {12, 12, 14, 14, 13, 12}, {}},
-    // Frets 1, 8 and 10 with two silent strings inside: kept as given, though no hand plays it.
-    {"FA5", 2, {-1, 8, 10, -1, -1, 1}, {Rule::Stretch, Rule::MutedInside}},
-    {"MIm7/11", 1, {0, 0, 0, 0, 0, 0}, {}},
-    {"SIbsus4/LAb", 1, {-1, 1, 3, 1, 4, 1}, {}},
+    {"DO", 1, {0, 3, 2, 0, 1, 0}},           {"MI", 1, {0, 2, 2, 1, 0, 0}},
+    {"RE", 1, {-1, 0, 0, 2, 3, 2}},          {"FA", 1, {1, 3, 3, 2, 1, 1}},
+    {"SOL", 6, {-1, -1, 12, 12, 12, 15}},    {"LAm", 1, {0, 0, 2, 2, 1, 0}},
+    {"LAm", 2, {-1, -1, 2, 5, 5, 5}},        {"LAm", 3, {5, 7, 7, 5, 5, 5}},
+    {"LAm", 4, {-1, -1, 7, 9, 10, 8}},       {"LAm", 5, {-1, -1, 10, 9, 10, 8}},
+    {"LAm", 6, {12, 12, 14, 14, 13, 12}},    {"MIm7/11", 1, {0, 0, 0, 0, 0, 0}},
+    {"SIbsus4/LAb", 1, {-1, 1, 3, 1, 4, 1}},
 };
 
 // Index of a name's place-th fingering, or -1.
@@ -85,15 +76,6 @@ int indexOf(std::string_view name, int place)
     for (int p = 1; p < place && index >= 0; ++p)
         index = nextAgreement(index);
     return index;
-}
-
-const Fixed *fixedAt(int index)
-{
-    for (const Fixed &f : fixedFingerings) {
-        if (indexOf(f.name, f.place) == index)
-            return &f;
-    }
-    return nullptr;
 }
 
 TEST(AgreementTable, HoldsEveryNameInOrderWithItsCount)
@@ -176,12 +158,8 @@ TEST(AgreementTable, EveryFingeringIsPlayable)
         const TAgreement &a = AgreementTable[i];
         const auto chord = parseChord(a.Name);
         ASSERT_TRUE(chord) << a.Name;
+        // Five frets under one hand at most, the given fingerings too.
         std::vector<Rule> broken = brokenRules(*chord, a.Frets, 4);
-        const Fixed *fixed = fixedAt(i);
-        if (fixed) {
-            EXPECT_EQ(brokenRules(*chord, a.Frets, 3), fixed->knownBreaks) << a.Name;
-            continue;
-        }
         // Four frets apart only where the name has no fingering within three.
         if (broken.empty() && stretch(a.Frets) == 4) {
             auto found = withinThree.find(a.Name);
@@ -417,7 +395,7 @@ TEST(AgreementNames, ChordsOfTheRealSheetsAllShowADiagram)
     std::string missing;
     std::string unusual;
     for (const std::string &chord : written) {
-        const ChordShapes found = chordShapesFor(chord);
+        const ChordShapes found = soundingShapesFor(chord);
         if (found.fingerings.empty()) {
             missing += ' ' + chord;
             continue;

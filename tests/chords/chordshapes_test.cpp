@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
+
 using namespace melvora;
 
 namespace {
@@ -56,6 +59,78 @@ TEST(ChordShapes, TableChordsKeepTheTablesFingerings)
             index = nextAgreement(index);
         }
         EXPECT_EQ(index, -1) << written;
+    }
+}
+
+// A sheet's A/D is A over a D bass, but the table's "/" only adds a note, and the table's 13 has
+// no third: read from a sheet, such a chord starts with a fingering that sounds it, then the
+// table's own follow in their order.
+TEST(SoundingShapes, SlashAndThirteenChordsStartAsTheSheetMeansThem)
+{
+    int slashFixed = 0;
+    int thirteenFixed = 0;
+    for (std::string_view name : agreementNames()) {
+        const auto chord = parseChord(name);
+        ASSERT_TRUE(chord) << name;
+        const bool slash = chord->added >= 0;
+        const bool thirteen = chord->suffix == "13";
+        const ChordShapes table = chordShapesFor(name);
+        const ChordShapes sounding = soundingShapesFor(name);
+        ASSERT_FALSE(sounding.fingerings.empty()) << name;
+        const Frets &first = sounding.fingerings.front().frets;
+        if (!slash && !thirteen) {
+            EXPECT_EQ(toString(first), toString(table.fingerings.front().frets)) << name;
+            continue;
+        }
+        EXPECT_TRUE(soundsAsWritten(*chord, first)) << name << " " << toString(first);
+        EXPECT_LE(stretch(first), 4) << name;
+        if (slash) {
+            EXPECT_EQ(soundingNotes(first).front(), chord->added) << name;
+        }
+        if (thirteen) {
+            EXPECT_TRUE(std::ranges::count(soundingNotes(first), (chord->root + 4) % 12)) << name;
+        }
+        if (first != table.fingerings.front().frets)
+            ++(slash ? slashFixed : thirteenFixed);
+        // Then the table's own, in order, without the one that came first.
+        std::vector<int> rest;
+        for (std::size_t i = 1; i < sounding.fingerings.size(); ++i)
+            rest.push_back(sounding.fingerings[i].tableIndex);
+        std::vector<int> own;
+        for (const ChordFingering &f : table.fingerings) {
+            if (f.tableIndex != sounding.fingerings.front().tableIndex)
+                own.push_back(f.tableIndex);
+        }
+        EXPECT_EQ(rest, own) << name;
+        EXPECT_EQ(sounding.derived(), sounding.fingerings.front().tableIndex < 0) << name;
+    }
+    std::cout << slashFixed << " slash chords and " << thirteenFixed
+              << " 13 chords start with a fingering of their own\n";
+    EXPECT_EQ(slashFixed, 57);
+    EXPECT_EQ(thirteenFixed, 17);
+}
+
+TEST(SoundingShapes, AsPlayersWriteThem)
+{
+    struct Case {
+        const char *written;
+        Frets first;
+        bool derived;
+    };
+    const Case cases[] = {
+        {"A/D", {-1, -1, 0, 2, 2, 0}, true},   // D lowest, A major above it
+        {"Em/A", {-1, 0, 2, 0, 0, 0}, true},   // the open A string, not the low E at 5
+        {"Sol13", {3, 0, 3, 0, 0, 0}, true},   // G, B for the third, E and F above
+        {"La13", {-1, 0, 2, 0, 2, 2}, true},   // A, E, G, C#, F#
+        {"Do/Si", {-1, 2, 2, 0, 1, 0}, false}, // the table's first has its B lowest
+        {"Do", {0, 3, 2, 0, 1, 0}, false},     // a plain chord keeps the table's first
+        {"Sol/Si", {-1, 2, 0, 0, 0, 3}, true}, // beyond the table, as before
+    };
+    for (const Case &c : cases) {
+        const ChordShapes shapes = soundingShapesFor(c.written);
+        ASSERT_FALSE(shapes.fingerings.empty()) << c.written;
+        EXPECT_EQ(toString(shapes.fingerings.front().frets), toString(c.first)) << c.written;
+        EXPECT_EQ(shapes.derived(), c.derived) << c.written;
     }
 }
 

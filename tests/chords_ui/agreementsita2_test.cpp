@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chords/agreement.h"
+#include "chords/fingeringrules.h"
 #include "chords/ui/agreementsita2.h"
 #include "widgets/colours.h"
 
@@ -9,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -214,8 +216,8 @@ private slots:
             << "LAm" << 6 << Rows{{3}, {3}, {5}, {5}, {4}, {3}} << "10";
         QTest::newRow("SOL sixth, highest fret on row 5")
             << "SOL" << 6 << Rows{{}, {}, {2}, {2}, {2}, {5}} << "11";
-        QTest::newRow("FA5 second, a dot above the grid is clipped")
-            << "FA5" << 2 << Rows{{}, {3}, {5}, {}, {}, {}} << "6";
+        QTest::newRow("FA5 second, moved up ten frets")
+            << "FA5" << 2 << Rows{{3}, {5}, {5}, {}, {}, {}} << "11";
         QTest::newRow("MIm7/11, nothing pressed") << "MIm7/11" << 1 << Rows(6) << QString();
     }
     void drawsTheDotsOfAFingering()
@@ -347,12 +349,18 @@ private slots:
         click();
         QTest::keyClicks(m_list->lineEdit(), QStringLiteral("zz"));
         QCOMPARE(m_control->chordIndex(), -1);
+        QVERIFY(!m_control->shownFrets());
+        // Said inside the box, where the grid would be; the field keeps what was typed.
+        QCOMPARE(m_control->message(), QStringLiteral("Nessuna diteggiatura per «LAmzz»"));
+        QCOMPARE(m_list->currentText(), QStringLiteral("LAmzz"));
+        QVERIFY(labelBox(picture(), QRect(0, band + step, 154, 4 * step)).isValid());
+        m_list->lineEdit()->clear();
+        QCOMPARE(m_control->message(), QString());
         const QImage image = picture();
         for (int y = band; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x)
                 QVERIFY(!isBlack(image, x, y));
         }
-        m_list->lineEdit()->clear();
         QCOMPARE(m_control->chordIndex(), -1);
         QTest::keyClick(m_list->lineEdit(), Qt::Key_Return);
         QCOMPARE(m_control->chordIndex(), -1);
@@ -481,9 +489,18 @@ private slots:
         // The caret staying on the same chord keeps the fingering stepped to.
         QVERIFY(m_control->showChordName(QStringLiteral("Rem")));
         QCOMPARE(m_control->chordIndex(), stepped);
-        QVERIFY(!m_control->showChordName(QStringLiteral("ciao")));
-        QCOMPARE(m_control->chordIndex(), stepped);
-        QCOMPARE(m_list->currentText(), QStringLiteral("REm"));
+        // A word with no fingering ("H7", German B7) leaves no other chord drawn.
+        QVERIFY(!m_control->showChordName(QStringLiteral("H7")));
+        QCOMPARE(m_control->chordIndex(), -1);
+        QCOMPARE(m_list->currentText(), QStringLiteral("H7"));
+        QCOMPARE(m_control->message(), QStringLiteral("Nessuna diteggiatura per «H7»"));
+        QVERIFY(m_control->showChordName(QStringLiteral("Rem")));
+        QCOMPARE(m_control->chordIndex(), findAgreement("REm"));
+        QCOMPARE(m_control->message(), QString());
+        m_control->clearChord();
+        QCOMPARE(m_control->chordIndex(), -1);
+        QCOMPARE(m_list->currentText(), QString());
+        QCOMPARE(m_control->message(), QString());
     }
 
     void typingANameShowsIt()
@@ -491,7 +508,58 @@ private slots:
         m_list->lineEdit()->setFocus();
         QTest::keyClicks(m_list->lineEdit(), QStringLiteral("SIbsus4/LAb"));
         QCOMPARE(m_list->currentText(), QStringLiteral("SIbsus4/LAb"));
+        // Its bass lowest first, worked out by the rules; then the table's own.
+        QVERIFY(m_control->shownDerived());
+        QCOMPARE(m_control->chordIndex(), -1);
+        QCOMPARE(soundingNotes(*m_control->shownFrets()).front(), 8);
+        click();
         QCOMPARE(m_control->chordIndex(), AgreementCount - 1);
+        QVERIFY(!m_control->shownDerived());
+    }
+
+    void aSlashChordStartsWithItsBassLowest_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::newRow("the sheet's spelling") << "A/D";
+        QTest::newRow("the table's name, typed") << "LA/RE";
+    }
+    void aSlashChordStartsWithItsBassLowest()
+    {
+        QFETCH(QString, written);
+        m_list->lineEdit()->setFocus();
+        QTest::keyClicks(m_list->lineEdit(), written);
+        QCOMPARE(m_control->shownFrets(), std::optional<Frets>(Frets{-1, -1, 0, 2, 2, 0}));
+        // The mark says which fingerings the table has not.
+        const QRect margin(0, band + 2 * step, step - 6, 3 * step);
+        QVERIFY(m_control->shownDerived());
+        QVERIFY(labelBox(picture(), margin).isValid());
+        QCOMPARE(m_control->fingeringCount(), 1 + 4);
+        click();
+        QCOMPARE(m_control->chordIndex(), findAgreement("LA/RE"));
+        QVERIFY(!m_control->shownDerived());
+        QVERIFY(!labelBox(picture(), margin).isValid());
+        // Picked from the list, the name draws the same chord first.
+        choose(QStringLiteral("LAm"));
+        choose(QStringLiteral("LA/RE"));
+        QCOMPARE(m_control->shownFrets(), std::optional<Frets>(Frets{-1, -1, 0, 2, 2, 0}));
+    }
+
+    void theFieldIsNamedByALabel()
+    {
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(m_list);
+        const auto labels = field->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.front().first->text(QAccessible::Name),
+                 QStringLiteral("Nome dell'accordo"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_list->lineEdit())->text(QAccessible::Name),
+                 QStringLiteral("Nome dell'accordo"));
+        choose(QStringLiteral("MIm"));
+        QCOMPARE(labels.front().first->text(QAccessible::Name),
+                 QStringLiteral("Nome dell'accordo"));
+        // Hidden from the eye by the field it names.
+        auto *label = qobject_cast<QWidget *>(labels.front().first->object());
+        QVERIFY(label->isVisible());
+        QCOMPARE(m_control->childAt(label->geometry().center()) == label, false);
     }
 
     void tabGoesFromTheNameToTheDiagramKeepingTheTypedName()
@@ -552,40 +620,65 @@ private slots:
     void aSheetChordWithoutFingeringsEmptiesTheDiagramAndSaysSo()
     {
         choose(QStringLiteral("LAm"));
-        QVERIFY(m_control->showChordName(QStringLiteral("C13b9")));
+        QVERIFY(!m_control->showChordName(QStringLiteral("C13b9")));
         QCOMPARE(m_control->chordIndex(), -1);
         QVERIFY(!m_control->shownFrets());
-        QCOMPARE(m_list->currentText(), QStringLiteral("C13b9: non in tabella"));
+        // The field shows the whole name; the box says why it draws nothing.
+        QCOMPARE(m_list->currentText(), QStringLiteral("C13b9"));
+        QCOMPARE(m_control->message(), QStringLiteral("Nessuna diteggiatura per «C13b9»"));
         const QImage image = picture();
-        for (int y = band; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x)
-                QVERIFY(!isBlack(image, x, y));
-        }
+        QVERIFY(labelBox(image, QRect(0, band + step, 154, 4 * step)).isValid());
+        // No grid: the top fret line and the string lines below the words are not drawn.
+        QVERIFY(!isBlack(image, stringX(1) + step / 2, band + step));
+        QVERIFY(!isBlack(image, stringX(3), band + 5 * step + 5));
+        QVERIFY(m_control->accessibleName().contains(QStringLiteral("C13b9")));
     }
 
-    void screenReadersHearAGraphicWhoseNameFollowsTheSteps()
+    // Orca 43 says nothing for a name change that Qt 6.4 sends: each step moves the focus to the
+    // new fingering instead, which a screen reader says as it says any focused object.
+    void screenReadersHearEachStepAsTheFocusMoves()
     {
         QAccessibleInterface *diagram = QAccessible::queryAccessibleInterface(m_control);
         QVERIFY(diagram);
         QCOMPARE(diagram->role(), QAccessible::Graphic);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         choose(QStringLiteral("LAm"));
+        m_control->setFocus();
         QPlatformAccessibility *platform =
             QGuiApplicationPrivate::platformIntegration()->accessibility();
         QVERIFY(platform);
         platform->setActive(true);
-        static QList<QObject *> named;
-        named.clear();
+        static QStringList heard;
+        heard.clear();
         const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
-            if (event->type() == QAccessible::NameChanged)
-                named.append(event->object());
+            QAccessibleInterface *iface = event->accessibleInterface();
+            if (event->type() == QAccessible::Focus && iface && !iface->object())
+                heard << iface->text(QAccessible::Name);
+            else if (event->type() == QAccessible::NameChanged)
+                heard << QStringLiteral("name changed");
         });
-        const QString first = diagram->text(QAccessible::Name);
-        click();
-        QAccessible::installUpdateHandler(previous);
-        platform->setActive(false);
-        QVERIFY(diagram->text(QAccessible::Name) != first);
-        QVERIFY(diagram->text(QAccessible::Name).contains(QStringLiteral("2 di 6")));
-        QVERIFY(named.contains(m_control));
+        const auto restore = qScopeGuard([&] {
+            QAccessible::installUpdateHandler(previous);
+            platform->setActive(false);
+        });
+        QTest::keyClick(m_control, Qt::Key_Space);
+        QTest::keyClick(m_control, Qt::Key_Left);
+        QCOMPARE(heard.size(), 4);
+        // The focus moves before the name changes, so the change is the old focus's, unheard.
+        QVERIFY(heard[0].startsWith(QStringLiteral("LAm, diteggiatura 2 di 6")));
+        QVERIFY(heard[0].contains(QStringLiteral("X X 2 5 5 5")));
+        QCOMPARE(heard[1], QStringLiteral("name changed"));
+        QVERIFY(heard[2].startsWith(QStringLiteral("LAm, diteggiatura 1 di 6")));
+        // The fingering on show is the diagram's focused child, the others are there too.
+        QAccessibleInterface *focused = diagram->focusChild();
+        QVERIFY(focused && focused->state().focused);
+        QCOMPARE(focused->parent(), diagram);
+        QCOMPARE(diagram->indexOfChild(focused) + 6, diagram->childCount());
+        QVERIFY(diagram->text(QAccessible::Name).contains(QStringLiteral("1 di 6")));
+        // Another chord: the fingerings before are gone.
+        choose(QStringLiteral("DO5"));
+        QCOMPARE(diagram->childCount() - diagram->indexOfChild(diagram->focusChild()), 1);
     }
 
     void drawsAFocusRingWhenFocused()

@@ -41,6 +41,7 @@ THREE_STRING_SUFFIXES = {"5", "5-", "5+", "dim", "aug"}
 OPEN_STRINGS = [4, 9, 2, 7, 11, 4]  # pitch classes of E A D G B E, low E first
 HIGHEST_FRET = 15
 LOW_POSITION = 4  # a first fingering is looked for with its lowest pressed fret up to here
+MAX_SPAN = 4  # pressed frets at most this far apart: five frets under one hand
 
 
 def pitch_class(note):
@@ -107,6 +108,12 @@ def finger_runs(frets):
             elif value == 0 or 0 < value < fret:
                 in_run = False
     return total
+
+
+def span(frets):
+    """Distance between the lowest and the highest pressed fret."""
+    low, high = place_key(frets)
+    return high - low
 
 
 def inner_mutes(frets):
@@ -277,7 +284,11 @@ def read_pinned(path):
     for line in path.read_text().splitlines():
         if line.strip() and not line.startswith("#"):
             fields = line.split()
-            pinned.setdefault(fields[0], {})[int(fields[1]) - 1] = tuple(map(int, fields[2:8]))
+            frets = tuple(map(int, fields[2:8]))
+            # A pinned line obeys the rules as every generated one does: a hand spans five frets.
+            if not playable(frets, Chord(fields[0])) or span(frets) > MAX_SPAN:
+                raise ValueError(f"{fields[0]}: pinned fingering {frets} breaks the rules")
+            pinned.setdefault(fields[0], {})[int(fields[1]) - 1] = frets
     return pinned
 
 
@@ -286,7 +297,7 @@ def choose(chord, count, pinned, notes, usual=()):
     where the chord has one, the rest up the neck."""
     candidates = all_fingerings(chord, 3)
     if not candidates:
-        candidates = all_fingerings(chord, 4)
+        candidates = all_fingerings(chord, MAX_SPAN)
     free_slots = [i for i in range(count) if i not in pinned]
     if not free_slots:
         return [pinned[i] for i in range(count)]
@@ -303,7 +314,7 @@ def choose(chord, count, pinned, notes, usual=()):
 
     pool = [f for f in candidates if fits(f) and not open_high(f)]
     if len(pool) < len(free_slots):
-        wider = [f for f in all_fingerings(chord, 4) if fits(f) and not open_high(f)]
+        wider = [f for f in all_fingerings(chord, MAX_SPAN) if fits(f) and not open_high(f)]
         notes.append(f"{chord.name}: {len(pool)} fingerings within 3 frets, "
                      f"{len(free_slots)} needed; frets 4 apart allowed")
         pool = wider
@@ -338,6 +349,9 @@ def choose(chord, count, pinned, notes, usual=()):
     rest = sorted(picks[len(head):], key=lambda f: (place_key(f), scores[f], f))
     ordered = head + rest
     result = [pinned[i] if i in pinned else ordered[free_slots.index(i)] for i in range(count)]
+    too_wide = [f for f in result if span(f) > MAX_SPAN]
+    if too_wide:
+        raise ValueError(f"{chord.name}: fingerings spanning more than five frets {too_wide}")
     # A usual first shape may stand higher than the next; the rest climb the neck.
     keys = [place_key(f) for f in result[1 if first_usual else 0:]]
     if keys != sorted(keys):
