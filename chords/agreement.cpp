@@ -2,7 +2,7 @@
 #include "chords/agreement.h"
 
 #include "text/encoding.h"
-#include "transpose/chordtoken.h"
+#include "transpose/chord.h"
 
 #include <algorithm>
 #include <cctype>

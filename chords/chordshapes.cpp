@@ -2,7 +2,7 @@
 #include "chords/chordshapes.h"
 
 #include "chords/agreement.h"
-#include "transpose/chordtoken.h"
+#include "transpose/chord.h"
 
 #include <algorithm>
 #include <map>

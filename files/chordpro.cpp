@@ -4,7 +4,7 @@
 #include "text/utf8.h"
 #include "transpose/align.h"
 #include "transpose/chordline.h"
-#include "transpose/chordtoken.h"
+#include "transpose/chord.h"
 #include "transpose/key.h"
 #include "transpose/tabs.h"
 

@@ -3,7 +3,7 @@
 
 #include "text/utf8.h"
 #include "transpose/chordline.h"
-#include "transpose/chordtoken.h"
+#include "transpose/chord.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transpose/chordline.h"
 
-#include "transpose/chordtoken.h"
+#include "transpose/chord.h"
 
 #include <algorithm>
 #include <array>
@@ -40,7 +40,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-enum class TokenClass { Chord, Sequence, NoChord, Dash, Symbol, Label, Word };
+// LowerChord: a chord in lower-case English letters ("em", "f#m"), a word unless its line shows
+// otherwise; Fused: chords typed together ("SolDo", "AmE7").
+enum class TokenClass { Chord, Sequence, Fused, LowerChord, NoChord, Dash, Symbol, Label, Word };
 
 struct Token {
     TokenClass cls = TokenClass::Word;
@@ -225,25 +227,78 @@ struct DecoratedChord {
     std::string_view text;
 };
 
-std::optional<DecoratedChord> decoratedChord(std::string_view text)
+// The chord of a token without what is stuck to it: bars, colons, brackets, a dot or a star.
+std::string_view decoratedText(std::string_view text)
 {
-    // "Int .Re": a dot typed against the chord after a label.
+    // "Int .Re": a dot typed against the chord after a label; "G]", "[[Em": brackets a web page
+    // left behind.
     while (!text.empty() && (text.front() == '|' || text.front() == ':' || text.front() == '(' ||
-                             text.front() == '.'))
+                             text.front() == '.' || text.front() == '['))
         text.remove_prefix(1);
+    // "E7/", "Do(": a strum slash or a bracket typed against the chord.
     while (!text.empty() &&
-           (text.back() == '|' || text.back() == ':' || text.back() == ')' || text.back() == '*')) {
+           (text.back() == '|' || text.back() == ':' || text.back() == ')' || text.back() == '*' ||
+            text.back() == ']' || text.back() == '/' || text.back() == '(')) {
         // A closing parenthesis that a suffix opened stays: "Re(9)".
         if (text.back() == ')' && text.find('(') != std::string_view::npos)
             break;
         text.remove_suffix(1);
     }
+    return text;
+}
+
+std::optional<DecoratedChord> decoratedChord(std::string_view text)
+{
+    text = decoratedText(text);
     if (text.empty())
         return std::nullopt;
     const std::optional<ChordToken> chord = parseChordToken(text);
     if (!chord)
         return std::nullopt;
     return DecoratedChord{*chord, text};
+}
+
+// Bars and repeat signs however many strokes and dots they take: "||:", ":||", "//:", "://".
+bool isBarMark(std::string_view text)
+{
+    bool stroke = false;
+    for (const char c : text) {
+        if (c != '|' && c != ':' && c != '/' && c != '.')
+            return false;
+        stroke = stroke || c != '.';
+    }
+    return stroke;
+}
+
+// Where chords typed together part: "SolDo" as "Sol" and "Do", "AmE7", "G7C", "MI7LA". Only
+// when the whole is no chord and every part is one; each part starts with a capital.
+std::size_t fusedSplit(std::string_view text)
+{
+    for (std::size_t at = 1; at + 1 <= text.size(); ++at) {
+        const char c = text[at];
+        if (c < 'A' || c > 'Z' || !parseChordToken(text.substr(0, at)))
+            continue;
+        const std::string_view rest = text.substr(at);
+        if (parseChordToken(rest) || (rest.size() >= 2 && fusedSplit(rest) > 0))
+            return at;
+    }
+    return 0;
+}
+
+template <typename Part> bool splitFused(std::string_view text, Part part)
+{
+    if (text.size() < 3 || text.size() > 24 || parseChordToken(text))
+        return false;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t at = fusedSplit(text.substr(from));
+        const std::size_t to = at == 0 ? text.size() : from + at;
+        if (at == 0 && from == 0)
+            return false;
+        part(from, to, false);
+        from = to;
+    }
+    return true;
 }
 
 // How long the separator of a chord sequence at text's start is: "/", "-", ">", "–", "→".
@@ -313,7 +368,7 @@ Token classifyToken(std::string_view text, bool first, bool afterLabel, bool aft
         token.fingering = true;
         return token;
     }
-    if ((marks && contains(symbols, text)) || isRepeatMark(text)) {
+    if ((marks && (contains(symbols, text) || isBarMark(text))) || isRepeatMark(text)) {
         token.cls = TokenClass::Symbol;
         return token;
     }
@@ -336,6 +391,11 @@ Token classifyToken(std::string_view text, bool first, bool afterLabel, bool aft
         });
         return token;
     }
+    if (splitFused(text, [](std::size_t, std::size_t, bool) {})) {
+        token.cls = TokenClass::Fused;
+        token.chord = *parseChordToken(text.substr(0, fusedSplit(text)));
+        return token;
+    }
     bool number = !text.empty();
     for (char c : text)
         number = number && (isDigit(c) || c == ':' || c == '.');
@@ -351,6 +411,16 @@ Token classifyToken(std::string_view text, bool first, bool afterLabel, bool aft
     if (!text.empty() && text.size() <= 2 && std::all_of(text.begin(), text.end(), isDigit)) {
         token.cls = TokenClass::Symbol;
         return token;
+    }
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'g') {
+        const std::string_view bare = decoratedText(text);
+        if (const std::optional<ChordToken> chord = parseChordToken(bare, {.lowerEnglish = true});
+            chord && chord->root.naming == NoteNaming::English) {
+            token.cls = TokenClass::LowerChord;
+            token.chord = *chord;
+            token.chordText = bare;
+            return token;
+        }
     }
     token.cls = TokenClass::Word;
     return token;
@@ -408,11 +478,11 @@ private:
         TokenFacts facts;
         facts.cls = token.cls;
         facts.fingering = token.fingering;
-        if (token.cls == TokenClass::Sequence) {
+        if (token.cls == TokenClass::Sequence || token.cls == TokenClass::Fused) {
             facts.english = token.chord.root.naming == NoteNaming::English;
             facts.lower = token.chord.root.nameCase == NameCase::Lower;
         }
-        if (token.cls == TokenClass::Chord) {
+        if (token.cls == TokenClass::Chord || token.cls == TokenClass::LowerChord) {
             const std::size_t at = static_cast<std::size_t>(token.chordText.data() - text.data());
             if (at + token.chordText.size() > 255) {
                 facts.cls = TokenClass::Word;
@@ -492,6 +562,27 @@ void addToken(std::vector<LineToken> &tokens, const TokenFacts &facts, std::stri
                           tokens.push_back(part);
                       });
         return;
+    case TokenClass::Fused:
+        splitFused(line.substr(begin, end - begin), [&](std::size_t from, std::size_t to, bool) {
+            LineToken part;
+            part.begin = part.chordBegin = begin + from;
+            part.end = part.chordEnd = begin + to;
+            part.joined = from > 0;
+            part.role = LineToken::Role::Chord;
+            const std::optional<ChordToken> chord =
+                parseChordToken(line.substr(part.begin, part.end - part.begin));
+            part.english = chord && chord->root.naming == NoteNaming::English;
+            tokens.push_back(part);
+        });
+        return;
+    case TokenClass::LowerChord:
+        // A chord only when the whole line says so; scanTokens decides.
+        token.role = LineToken::Role::Word;
+        token.chordBegin = begin + facts.chordAt;
+        token.chordEnd = token.chordBegin + facts.chordSize;
+        token.english = true;
+        token.lowerCase = true;
+        break;
     case TokenClass::Word:
         token.role = LineToken::Role::Word;
         break;
@@ -501,6 +592,9 @@ void addToken(std::vector<LineToken> &tokens, const TokenFacts &facts, std::stri
             tokens.back().role == LineToken::Role::Mark)
             tokens.back().role = LineToken::Role::Chord;
         token.role = LineToken::Role::Mark;
+        // The fingering of the chord right before it: a legend.
+        token.fingering =
+            facts.fingering && !tokens.empty() && tokens.back().role == LineToken::Role::Chord;
         break;
     case TokenClass::NoChord:
     case TokenClass::Dash:
@@ -528,17 +622,27 @@ bool firstUpper(std::string_view text)
     return !text.empty() && text[0] >= 'A' && text[0] <= 'Z';
 }
 
-// A word written as a chord that is none: "SOI-", "SolDo", "MI7LA", "H7E"; not "YY" or "Fine".
+// A word written as a chord that is none: "SOI-", "SolDa", "H7E"; not "YY" or "Fine".
 bool looksLikeChord(std::string_view text)
 {
     if (!firstUpper(text) || isLabel(text, true))
         return false;
-    if (text[0] <= 'H')
-        return true;
-    const char second = text.size() > 1 ? lower(text[1]) : '\0';
-    const char first = lower(text[0]);
-    return (first == 'm' && second == 'i') || (first == 'l' && second == 'a') ||
-           (first == 's' && (second == 'o' || second == 'i')) || (first == 'r' && second == 'e');
+    // German H and the English letters, or an Italian name.
+    return text[0] <= 'H' || startsLikeItalianName(text);
+}
+
+// Fewer small-letter chords alone on a line could be a sung "a" or "am".
+constexpr int MinLowerCaseChords = 3;
+
+// "Tuning: E A D G B E", "Accordatura: Mi La Re Sol Si Mi": the strings, not chords.
+bool isTuningLine(std::string_view line)
+{
+    std::size_t end = 0;
+    while (end < line.size() && !isBlank(line[end]) && line[end] != ':')
+        ++end;
+    const std::string_view word = line.substr(0, end);
+    return equalsIgnoringCase(word, "tuning") || equalsIgnoringCase(word, "accordatura") ||
+           equalsIgnoringCase(word, "tune");
 }
 
 // The shape of a line, its tokens given to `tokens` when there is one to fill.
@@ -570,6 +674,9 @@ LineShape scanTokens(std::string_view line, std::vector<LineToken> *out,
         return LineShape::Blank;
     if (line.find('[') != std::string_view::npos && hasBracketChord(line))
         return LineShape::Inline;
+    // "Tuning: E A D G B E" names strings, not chords.
+    if (isTuningLine(line.substr(i)))
+        return LineShape::Text;
 
     int chords = 0;
     int rich = 0;
@@ -582,6 +689,7 @@ LineShape scanTokens(std::string_view line, std::vector<LineToken> *out,
     int upperWords = 0;   // words that start like a chord name: "SOI-", "SolDo"
     int upperEnglish = 0; // "C", "G": beside them "a" is A minor
     int lowerMinors = 0;
+    int lowerChords = 0; // "em", "f#m", "c7": English chords in small letters
     bool wideGap = false;
     bool firstChordLower = false;
     bool repeatedLowerNote = false;
@@ -617,19 +725,16 @@ LineShape scanTokens(std::string_view line, std::vector<LineToken> *out,
         afterLabel = token.cls == TokenClass::Label;
         afterChord = token.cls == TokenClass::Chord;
         switch (token.cls) {
-        case TokenClass::Word:
+        case TokenClass::LowerChord:
             if (isLowerMinor(text)) {
                 ++lowerMinors;
-                if (out) {
-                    LineToken &minor = out->back();
-                    minor.role = LineToken::Role::Chord;
-                    minor.chordBegin = minor.begin;
-                    minor.chordEnd = minor.end;
-                    minor.lowerMinor = true;
-                    minor.english = true;
-                }
-                break;
+                if (out)
+                    out->back().lowerMinor = true;
+            } else {
+                ++lowerChords;
             }
+            break;
+        case TokenClass::Word:
             // A stray word or two among many chords is a note to the player ("fine", "YY") or a
             // chord mistyped ("SOI-"); more are lyrics.
             if (++words > 2)
@@ -643,6 +748,7 @@ LineShape scanTokens(std::string_view line, std::vector<LineToken> *out,
                 *unreadable = text;
             break;
         case TokenClass::Sequence:
+        case TokenClass::Fused:
             chords += 2;
             ++rich;
             ++tokens;
@@ -689,24 +795,38 @@ LineShape scanTokens(std::string_view line, std::vector<LineToken> *out,
             ++i;
     }
 
-    // "a", "d", "e" are minor chords among English capitals and nothing else; elsewhere words.
-    if (lowerMinors > 0) {
-        if (upperEnglish >= 2 && italian == 0 && words == 0) {
-            chords += lowerMinors;
-            tokens += lowerMinors;
+    // Chords in small letters: "a", "d" are minor chords among English capitals ("C a F G"),
+    // "f#m" a chord as written among them; a line of small-letter chords alone ("em c am g d")
+    // writes all its chords so. Elsewhere they are words ("I am a man").
+    if (const int lowerAll = lowerMinors + lowerChords; lowerAll > 0) {
+        const bool amongCapitals = italian == 0 && words == 0 &&
+                                   (upperEnglish >= 2 || (upperEnglish >= 1 && lowerMinors == 0));
+        const bool allLower = chords == 0 && words == 0 && lowerAll >= MinLowerCaseChords;
+        if (amongCapitals || allLower) {
+            chords += lowerAll;
+            tokens += lowerAll;
+            english += lowerAll;
+            rich += lowerChords;
         } else {
-            words += lowerMinors;
-            if (out) {
-                for (LineToken &token : *out) {
-                    if (token.lowerMinor) {
-                        token.lowerMinor = false;
-                        token.role = LineToken::Role::Word;
-                    }
+            words += lowerAll;
+        }
+        if (out) {
+            for (LineToken &token : *out) {
+                if (!token.lowerCase)
+                    continue;
+                if (amongCapitals || allLower) {
+                    token.role = LineToken::Role::Chord;
+                    // Among capitals a lone small letter is the minor; alone, only a case.
+                    token.lowerCase = allLower || !token.lowerMinor;
+                    token.lowerMinor = token.lowerMinor && !allLower;
+                } else {
+                    token.lowerCase = false;
+                    token.lowerMinor = false;
                 }
             }
-            if (words > 2)
-                return LineShape::Text;
         }
+        if (words > 2)
+            return LineShape::Text;
     }
     if (chords == 0)
         return LineShape::Text;
@@ -750,11 +870,30 @@ LineShape scanTokens(std::string_view line, std::vector<LineToken> *out,
 
 bool isChordInBrackets(std::string_view inside)
 {
-    while (!inside.empty() && isBlank(inside.front()))
+    // "[[Em]": a bracket doubled by a web page.
+    while (!inside.empty() && (isBlank(inside.front()) || inside.front() == '['))
         inside.remove_prefix(1);
     while (!inside.empty() && isBlank(inside.back()))
         inside.remove_suffix(1);
-    return parseChordToken(inside) || isNoChord(inside) || (inside.size() > 1 && inside[0] == '*');
+    if (parseChordToken(inside) || isNoChord(inside) || (inside.size() > 1 && inside[0] == '*'))
+        return true;
+    // "[B   E   B   E]": an intro written in one bracket.
+    return inside.find_first_of(" \t") != std::string_view::npos && isChordRun(inside);
+}
+
+bool isChordRun(std::string_view text)
+{
+    thread_local std::vector<LineToken> tokens;
+    tokens.clear();
+    if (scan(text, &tokens, nullptr, true) != LineShape::Chord)
+        return false;
+    int count = 0;
+    for (const LineToken &token : tokens) {
+        if (token.role == LineToken::Role::Word)
+            return false;
+        count += token.role == LineToken::Role::Chord;
+    }
+    return count >= 2;
 }
 
 LineShape lineShape(std::string_view line)
@@ -788,19 +927,7 @@ TrailingChords trailingChords(std::string_view line)
     if (end == 0)
         return {};
     // Two chords at least, as a chord line would hold them, and words before them.
-    const auto chordsAlone = [](std::string_view chords) {
-        thread_local std::vector<LineToken> tokens;
-        tokens.clear();
-        if (scan(chords, &tokens, nullptr, true) != LineShape::Chord)
-            return false;
-        int count = 0;
-        for (const LineToken &token : tokens) {
-            if (token.role == LineToken::Role::Word)
-                return false;
-            count += token.role == LineToken::Role::Chord;
-        }
-        return count >= 2;
-    };
+    const auto chordsAlone = [](std::string_view chords) { return isChordRun(chords); };
     const auto wordsBefore = [&line](std::size_t at) {
         return scan(line.substr(0, at), nullptr, nullptr, true) == LineShape::Text;
     };

@@ -29,6 +29,9 @@ LineShape lineShape(std::string_view line);
 // ("*Rit.").
 bool isChordInBrackets(std::string_view inside);
 
+// Two chords or more with nothing but marks beside them: "D G", "(do la-)" inside its brackets.
+bool isChordRun(std::string_view text);
+
 // The same, and on a Chord line the first token written like a chord that is none ("SOI-",
 // "MI7LA"), which stays as written while the chords around it move; empty when there is none.
 LineShape lineShape(std::string_view line, std::string_view &unreadable);
@@ -52,6 +55,12 @@ struct LineToken {
     // A lower-case English letter standing for a minor chord ("a" beside "C" and "G"): renamed
     // as its capital, then written in lower case again.
     bool lowerMinor = false;
+    // A chord written in lower-case English letters ("em", "f#m" on a sheet that writes them so):
+    // renamed as its capital, its root written in lower case again.
+    bool lowerCase = false;
+    // A Mark that is the fingering of the chord before it, as a chord legend writes it
+    // ("C x32010", "D#dim: xx1212"): a chord command writes the new chord's fingering there.
+    bool fingering = false;
 };
 
 // lineShape, and for a Chord or Ambiguous line its tokens in order (tokens is emptied first).

@@ -27,11 +27,6 @@ std::string loweredAscii(std::string_view text)
     return out;
 }
 
-bool startsWithFolded(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && loweredAscii(text.substr(0, prefix.size())) == prefix;
-}
-
 int degree(int root, int tonic)
 {
     return (root - tonic + 12) % 12;
@@ -77,15 +72,6 @@ bool isDominantChord(int root, ChordQuality quality, MusicalKey key)
     return degree(root, key.tonic) == 7 && quality == ChordQuality::Major;
 }
 
-constexpr std::array<std::string_view, 12> italianSharps = {
-    "Do", "Do#", "Re", "Re#", "Mi", "Fa", "Fa#", "Sol", "Sol#", "La", "La#", "Si"};
-constexpr std::array<std::string_view, 12> italianFlats = {
-    "Do", "Reb", "Re", "Mib", "Mi", "Fa", "Solb", "Sol", "Lab", "La", "Sib", "Si"};
-constexpr std::array<std::string_view, 12> englishSharps = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                            "F#", "G",  "G#", "A",  "A#", "B"};
-constexpr std::array<std::string_view, 12> englishFlats = {"C",  "Db", "D",  "Eb", "E",  "F",
-                                                           "Gb", "G",  "Ab", "A",  "Bb", "B"};
-
 // One chord as the key judge and the capo table read it.
 struct ChordReading {
     int root = 0;
@@ -95,28 +81,31 @@ struct ChordReading {
     bool english = false;
 };
 
-// A token the line reader already took for a chord: its parts, without checking the suffix again.
-std::optional<ChordReading> readTrustedChord(std::string_view text, bool lowerMinor)
+ChordReading readingOf(const ChordToken &token)
 {
-    NoteReading reading;
-    reading.lowerEnglish = lowerMinor;
-    const std::optional<NoteName> root = parseNoteName(text, reading);
-    if (!root)
-        return std::nullopt;
     ChordReading chord;
-    chord.root = root->pitch();
-    chord.english = root->naming == NoteNaming::English;
-    std::string_view rest = text.substr(root->length);
-    if (const std::size_t slash = rest.rfind('/'); slash != std::string_view::npos) {
-        if (const std::optional<NoteName> bass = parseNoteName(rest.substr(slash + 1));
-            bass && bass->length == rest.size() - slash - 1) {
-            chord.bass = bass->pitch();
-            rest = rest.substr(0, slash);
-        }
-    }
-    chord.suffix = lowerMinor ? std::string_view("m") : rest;
-    chord.quality = lowerMinor ? ChordQuality::Minor : chordQuality(chord.suffix);
+    chord.root = token.root.pitch();
+    chord.english = token.root.naming == NoteNaming::English;
+    chord.suffix = token.suffix;
+    chord.quality = token.quality();
+    chord.bass = token.bass ? token.bass->pitch() : -1;
     return chord;
+}
+
+// A chord the line reader took from a chord line, read as it read it.
+std::optional<ChordReading> readLineChord(std::string_view text, const LineToken &token)
+{
+    const NoteReading reading{.lowerEnglish = token.lowerCase || token.lowerMinor};
+    const std::optional<ChordToken> chord = parseChordToken(text, reading);
+    if (!chord)
+        return std::nullopt;
+    ChordReading read = readingOf(*chord);
+    // "C a F G": the small letter alone is the minor chord.
+    if (token.lowerMinor) {
+        read.quality = ChordQuality::Minor;
+        read.suffix = "m";
+    }
+    return read;
 }
 
 std::optional<ChordReading> readChord(std::string_view text)
@@ -124,13 +113,7 @@ std::optional<ChordReading> readChord(std::string_view text)
     const std::optional<ChordToken> token = parseChordToken(text);
     if (!token)
         return std::nullopt;
-    ChordReading chord;
-    chord.root = token->root.pitch();
-    chord.english = token->root.naming == NoteNaming::English;
-    chord.suffix = token->suffix;
-    chord.quality = chordQuality(token->suffix);
-    chord.bass = token->bass ? token->bass->pitch() : -1;
-    return chord;
+    return readingOf(*token);
 }
 
 // "(D)Der (A)Mond": chords in round or square brackets inside a line of lyrics.
@@ -213,7 +196,7 @@ template <typename Visit> void visitSheetChords(const Lines &sheet, Visit &&visi
                 continue;
             const std::string_view text =
                 std::string_view(*line).substr(token.chordBegin, token.chordEnd - token.chordBegin);
-            if (const std::optional<ChordReading> chord = readTrustedChord(text, token.lowerMinor))
+            if (const std::optional<ChordReading> chord = readLineChord(text, token))
                 counted(text, *chord);
         }
     }
@@ -291,23 +274,8 @@ constexpr std::size_t CapoSearchLines = 12;
 
 ChordQuality chordQuality(std::string_view suffix)
 {
-    if (suffix.empty())
-        return ChordQuality::Major;
-    // A capital M, "maj" and the triangle are major sevenths, never minor.
-    if (suffix.starts_with('M') || startsWithFolded(suffix, "maj") ||
-        suffix.starts_with("\xCE\x94"))
-        return ChordQuality::Major;
-    if (startsWithFolded(suffix, "dim") || suffix.starts_with("\xC2\xB0") ||
-        suffix.starts_with("\xC3\xB8") || suffix == "o" || suffix.starts_with("o7"))
-        return ChordQuality::Diminished;
-    if (suffix.starts_with('m') || suffix.starts_with('-')) {
-        // Half-diminished: "m7/5-", "m7b5", "-7(b5)".
-        if (suffix.find("5-") != std::string_view::npos ||
-            suffix.find("b5") != std::string_view::npos)
-            return ChordQuality::Diminished;
-        return ChordQuality::Minor;
-    }
-    return ChordQuality::Major;
+    const std::optional<ChordTones> tones = suffixTones(suffix);
+    return tones ? qualityOf(*tones) : ChordQuality::Major;
 }
 
 std::vector<SheetChord> sheetChords(const Lines &sheet)
@@ -358,14 +326,6 @@ bool keyUsesFlats(MusicalKey key)
     return major == 5 || major == 10 || major == 3 || major == 8 || major == 1;
 }
 
-std::string noteName(int pitch, bool flats, NoteNaming naming)
-{
-    const int p = ((pitch % 12) + 12) % 12;
-    const auto &names = naming == NoteNaming::English ? (flats ? englishFlats : englishSharps)
-                                                      : (flats ? italianFlats : italianSharps);
-    return std::string(names[std::size_t(p)]);
-}
-
 std::string keyName(MusicalKey key, NoteNaming naming)
 {
     std::string name = noteName(key.tonic, keyUsesFlats(key), naming);
@@ -397,16 +357,12 @@ std::optional<KeyRequest> parseKeyRequest(std::string_view text)
     const std::optional<ChordToken> chord = parseChordToken(text);
     if (!chord || chord->bass)
         return std::nullopt;
-    const std::string_view suffix = chord->suffix;
-    if (!suffix.empty()) {
-        if (request.minor)
+    if (!chord->suffix.empty()) {
+        // Only the plain triads name a key: "Lam", "La-", "Ami", "CM".
+        if (request.minor ||
+            (chord->tones != tonesOf({0, 3, 7}) && chord->tones != tonesOf({0, 4, 7})))
             return std::nullopt;
-        if (suffix == "m" || suffix == "-" || suffix == "min")
-            request.minor = true;
-        else if (suffix == "M" || suffix == "maj")
-            request.minor = false;
-        else
-            return std::nullopt;
+        request.minor = chord->quality() == ChordQuality::Minor;
     }
     request.tonic = chord->root.pitch();
     return request;

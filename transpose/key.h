@@ -2,7 +2,7 @@
 #pragma once
 
 #include "text/lines.h"
-#include "transpose/chordtoken.h"
+#include "transpose/chord.h"
 #include "transpose/sheetcommands.h"
 
 #include <optional>
@@ -18,10 +18,6 @@ struct MusicalKey {
     friend bool operator==(const MusicalKey &, const MusicalKey &) = default;
 };
 
-// How a chord sounds for judging a key: its root and whether its third is minor or its fifth
-// diminished; sus, power and added-note chords count as major.
-enum class ChordQuality { Major, Minor, Diminished };
-
 struct SheetChord {
     int root = 0; // pitch, 0 to 11
     ChordQuality quality = ChordQuality::Major;
@@ -31,6 +27,8 @@ struct SheetChord {
     bool english = false;
 };
 
+// The quality of a chord written with this suffix after an English root; Major for no suffix
+// at all.
 ChordQuality chordQuality(std::string_view suffix);
 
 // The chords of the sheet's chord lines, in reading order.
@@ -47,8 +45,6 @@ std::optional<MusicalKey> judgeKey(const Lines &sheet);
 // Flats for Fa, Sib, Mib, Lab, Reb majors and their relative minors, sharps for the others.
 bool keyUsesFlats(MusicalKey key);
 
-// "Sib", "Fa#", "Bb", "F#": a note as a key of that spelling writes it.
-std::string noteName(int pitch, bool flats, NoteNaming naming);
 // "Sol maggiore", "Do# minore", "G major", "C# minor".
 std::string keyName(MusicalKey key, NoteNaming naming);
 // "Sol", "Mim", "G", "Em": the key as a chord name.

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transpose/operations.h"
 
+#include "transpose/chord.h"
 #include "transpose/pass.h"
 #include "transpose/workline.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace melvora {
 
@@ -122,18 +124,175 @@ void renameThrough(std::span<const ChordOperation> passes, std::string_view chor
 
 namespace {
 
+// What a command's passes must do to a chord, whatever its chains write: the pitch they move it
+// by, the notation and the accidentals it ends in.
+struct Expected {
+    int semitones = 0;
+    std::optional<NoteNaming> naming; // none: the chord's own
+    int accidentals = 0;              // 1 sharps, -1 flats, 0 as written
+    char minorSign = 0;               // '-' or 'm' after a minor sign pass, 0 as written
+};
+
+Expected expectedOf(std::span<const ChordOperation> passes)
+{
+    Expected expected;
+    for (const ChordOperation op : passes) {
+        switch (op) {
+        case ChordOperation::SemitoneUp:
+        case ChordOperation::SemitoneDown:
+            expected.semitones += op == ChordOperation::SemitoneUp ? 1 : -1;
+            // The semitone chains write what they raise or lower with sharps.
+            expected.accidentals = 1;
+            break;
+        case ChordOperation::EnglishToItalian:
+            expected.naming = NoteNaming::Italian;
+            break;
+        case ChordOperation::ItalianToEnglish:
+            expected.naming = NoteNaming::English;
+            break;
+        case ChordOperation::FlatToSharp:
+            expected.accidentals = 1;
+            break;
+        case ChordOperation::SharpToFlat:
+            expected.accidentals = -1;
+            break;
+        case ChordOperation::MinorToDash:
+            expected.minorSign = '-';
+            break;
+        case ChordOperation::DashToMinor:
+            expected.minorSign = 'm';
+            break;
+        }
+    }
+    return expected;
+}
+
+int moved(int pitch, int semitones)
+{
+    return ((pitch + semitones) % 12 + 12) % 12;
+}
+
+// Whether the chains' name is the chord moved as the passes move it: the same kind and bass, the
+// root and bass by the pitch, in the notation and accidentals the passes write.
+bool renamedRight(const ChordToken &was, std::string_view name, const Expected &expected)
+{
+    const std::optional<ChordToken> now = parseChordToken(name);
+    if (!now || now->tones != was.tones || now->bass.has_value() != was.bass.has_value())
+        return false;
+    if (now->root.naming != expected.naming.value_or(was.root.naming))
+        return false;
+    if (now->root.pitch() != moved(was.root.pitch(), expected.semitones))
+        return false;
+    if (was.bass && now->bass->pitch() != moved(was.bass->pitch(), expected.semitones))
+        return false;
+    // A sign pass that left a sign it should have turned; "Cb" and "E#" may stay, their other
+    // spelling being no sign at all.
+    if (expected.accidentals == 0 || expected.semitones != 0)
+        return true;
+    const auto respelled = [&expected](const NoteName &note) {
+        const char unwanted = expected.accidentals > 0 ? 'b' : '#';
+        return note.accidental != unwanted ||
+               noteName(note.pitch(), expected.accidentals < 0, NoteNaming::English).size() == 1;
+    };
+    return respelled(now->root) && (!now->bass || respelled(*now->bass));
+}
+
+// A note moved by pitch, spelled as the passes write it, in the case the chord wrote it.
+std::string movedNote(const NoteName &note, const Expected &expected)
+{
+    const NoteNaming naming = expected.naming.value_or(note.naming);
+    NameCase nameCase = note.nameCase;
+    if (naming != note.naming || nameCase == NameCase::Mixed)
+        nameCase = naming == NoteNaming::English ? NameCase::Upper : NameCase::Capitalised;
+    const bool flats =
+        expected.accidentals < 0 || (expected.accidentals == 0 && note.accidental == 'b');
+    return noteName(moved(note.pitch(), expected.semitones), flats, naming, nameCase);
+}
+
+// A chord the chains do not know (they garble "Cmi7" into "CF#7", leave "Cno3" where it was):
+// its root and bass move by pitch and the rest stays as written.
+std::string movedByPitch(const ChordToken &was, const Expected &expected)
+{
+    std::string name = movedNote(was.root, expected);
+    std::string_view suffix = was.suffix;
+    // The minor sign written the other way: "Dmin" as "D-", "Mi-7" as "Mim7".
+    if (expected.minorSign != 0 && hasTone(was.tones, 3)) {
+        std::string_view sign;
+        for (std::string_view spelling : {"minor", "min", "mi", "m", "-"}) {
+            if (suffix.starts_with(spelling) && !suffix.starts_with("maj")) {
+                sign = spelling;
+                break;
+            }
+        }
+        if (!sign.empty()) {
+            name += expected.minorSign;
+            suffix.remove_prefix(sign.size());
+        }
+    }
+    name += suffix;
+    if (was.bass)
+        name += "/" + movedNote(*was.bass, expected);
+    return name;
+}
+
+void checkName(std::string_view chord, std::string &name, const Expected &expected)
+{
+    const std::optional<ChordToken> was = parseChordToken(chord);
+    if (was && !renamedRight(*was, name, expected))
+        name = movedByPitch(*was, expected);
+}
+
+// Each chord's name after the passes, worked out once per chord: the chains' name when it is the
+// chord moved right, else the chord moved by pitch. One slot per hash, so memory stays fixed.
+class CommandNames {
+public:
+    explicit CommandNames(std::span<const ChordOperation> passes)
+        : m_passes(passes.begin(), passes.end()), m_expected(expectedOf(passes))
+    {
+    }
+
+    std::string_view name(std::string_view chord)
+    {
+        if (chord.size() > KeyBytes) {
+            work(chord, m_unkept);
+            return m_unkept;
+        }
+        std::uint32_t hash = 2166136261u;
+        for (const char c : chord)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        Slot &slot = m_slots[(hash ^ hash >> 15) & (SlotCount - 1)];
+        if (!slot.used || slot.key != chord) {
+            slot.used = true;
+            slot.key.assign(chord);
+            work(chord, slot.name);
+        }
+        return slot.name;
+    }
+
+private:
+    void work(std::string_view chord, std::string &name)
+    {
+        renameThrough(m_passes, chord, name);
+        checkName(chord, name, m_expected);
+    }
+
+    static constexpr std::size_t KeyBytes = 32;
+    static constexpr std::size_t SlotCount = 4096;
+    struct Slot {
+        std::string key;
+        std::string name;
+        bool used = false;
+    };
+    std::vector<ChordOperation> m_passes;
+    Expected m_expected;
+    std::vector<Slot> m_slots = std::vector<Slot>(SlotCount);
+    std::string m_unkept;
+};
+
 ChordRename renamerFor(std::span<const ChordOperation> passes)
 {
-    if (passes.size() == 1) {
-        return [op = passes.front()](std::string_view chord, std::string &) {
-            return std::string_view(memoFor(op).name(chord));
-        };
-    }
-    return [passes = std::vector<ChordOperation>(passes.begin(), passes.end())](
-               std::string_view chord, std::string &name) {
-        renameThrough(passes, chord, name);
-        return std::string_view(name);
-    };
+    auto names = std::make_shared<CommandNames>(passes);
+    return [names](std::string_view chord, std::string &) { return names->name(chord); };
 }
 
 ChordLineRewriter rewriterFor(std::span<const ChordOperation> passes)
@@ -144,6 +303,13 @@ ChordLineRewriter rewriterFor(std::span<const ChordOperation> passes)
 }
 
 } // namespace
+
+std::string checkedName(std::string_view chord, std::string chainName,
+                        std::span<const ChordOperation> passes)
+{
+    checkName(chord, chainName, expectedOf(passes));
+    return chainName;
+}
 
 std::vector<ChordOperation> englishChordPasses(std::span<const ChordOperation> passes)
 {

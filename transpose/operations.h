@@ -42,6 +42,12 @@ void applyOperation(ChordOperation op, std::string &line);
 void renameThrough(std::span<const ChordOperation> passes, std::string_view chord,
                    std::string &name);
 
+// The name a command's passes give a chord whose chains made chainName of it: that name when it
+// is the chord moved right (same kind and bass, pitch and notation as the passes move them),
+// else the chord's root and bass moved by pitch with the rest as written ("Cmi7", "Cno3").
+std::string checkedName(std::string_view chord, std::string chainName,
+                        std::span<const ChordOperation> passes);
+
 // The passes an English chord goes through in a command of semitone passes, which read Italian
 // names only: into Italian, the steps, back into English, then any sign passes that follow the
 // steps. Empty for any other command, whose passes every chord goes through alike.

@@ -2,6 +2,7 @@
 #include "transpose/pass.h"
 
 #include "text/utf8.h"
+#include "transpose/legend.h"
 #include "transpose/replaceall.h"
 #include "transpose/tabs.h"
 #include "transpose/workline.h"
@@ -60,17 +61,23 @@ std::size_t columnsOf(std::string_view text, bool utf8)
 
 void lowerMinorName(std::string &name)
 {
-    if (name.empty() || name[0] < 'A' || name[0] > 'Z')
+    const std::optional<NoteName> root = parseNoteName(name);
+    if (!root)
         return;
-    name[0] = static_cast<char>(name[0] - 'A' + 'a');
+    lowerRootName(name);
     // In Italian names a small letter is no minor sign ("re" is Re): the minor is written out.
-    const std::string_view syllable = std::string_view(name).substr(0, 2);
-    for (const std::string_view italian : {"do", "re", "mi", "fa", "so", "la", "si"}) {
-        if (syllable == italian) {
-            name += 'm';
-            return;
-        }
-    }
+    if (root->naming == NoteNaming::Italian)
+        name += 'm';
+}
+
+void lowerRootName(std::string &name)
+{
+    const std::optional<NoteName> root = parseNoteName(name);
+    if (!root)
+        return;
+    for (std::size_t i = 0; i < root->letters.size(); ++i)
+        name[i] =
+            static_cast<char>(name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i]);
 }
 
 void renameChord(std::string_view chord, const ChordOperationFn &op, std::string &name)
@@ -99,23 +106,10 @@ const std::string &ChordLineRewriter::operator()(std::string_view line)
     }
     const LineShape shape = scanLine(text, m_tokens);
     if (shape != LineShape::Chord && shape != LineShape::Ambiguous) {
-        // Lyrics on a chord position: every word goes through the chains, as the whole line
-        // would.
-        m_tokens.clear();
-        std::size_t i = 0;
-        while (i < text.size()) {
-            while (i < text.size() && isBlank(text[i]))
-                ++i;
-            if (i == text.size())
-                break;
-            LineToken token;
-            token.begin = token.chordBegin = i;
-            while (i < text.size() && !isBlank(text[i]))
-                ++i;
-            token.end = token.chordEnd = i;
-            token.role = LineToken::Role::Chord;
-            m_tokens.push_back(token);
-        }
+        // Lyrics, a title or a note on a chord position stay as written: renaming their
+        // syllables would lose the text, and the warning names the line.
+        m_out.assign(line);
+        return m_out;
     }
     const bool utf8 = !isAscii(text) && isValidUtf8(text);
     m_out.clear();
@@ -123,6 +117,8 @@ const std::string &ChordLineRewriter::operator()(std::string_view line)
     std::size_t wasColumn = 0; // where the line's text before wasAt ends
     std::size_t wasAt = 0;
     bool placed = false;
+    std::string_view legendChord; // the chord a fingering after it belongs to, as renamed
+    bool legendMoved = false;
     for (const LineToken &token : m_tokens) {
         wasColumn += columnsOf(text.substr(wasAt, token.begin - wasAt), utf8);
         wasAt = token.begin;
@@ -135,16 +131,27 @@ const std::string &ChordLineRewriter::operator()(std::string_view line)
                 text.substr(token.chordBegin, token.chordEnd - token.chordBegin);
             const ChordRename &rename =
                 token.english && m_renameEnglish ? m_renameEnglish : m_rename;
-            if (token.lowerMinor) {
+            if (token.lowerMinor || token.lowerCase) {
                 m_piece.assign(chord);
                 m_piece[0] = static_cast<char>(m_piece[0] - 'a' + 'A');
                 m_piece.assign(rename(m_piece, m_name));
-                lowerMinorName(m_piece);
+                if (token.lowerMinor)
+                    lowerMinorName(m_piece);
+                else
+                    lowerRootName(m_piece);
                 name = m_piece;
             } else {
                 name = rename(chord, m_name);
             }
             after = text.substr(token.chordEnd, token.end - token.chordEnd);
+            legendChord = name;
+            legendMoved = name != chord;
+        } else if (token.fingering && legendMoved) {
+            // A legend shows how to play its chord: the new chord's fingering, written alike.
+            if (std::optional<std::string> frets = legendFingering(legendChord, before)) {
+                m_fingering = std::move(*frets);
+                before = m_fingering;
+            }
         }
         // A chord renamed to nothing (a typed marker) leaves its place to what follows.
         if (before.empty() && name.empty() && after.empty())

@@ -28,14 +28,18 @@ void trimTrailingLines(Lines &lines);
 // "A#" as "a#", and with its minor written out once it is Italian, "Re" as "rem".
 void lowerMinorName(std::string &name);
 
+// A chord's name with its root in small letters: "F#m" as "f#m".
+void lowerRootName(std::string &name);
+
 // The chord with the end marker in WorkLine, op on it, the marker taken off again as the pass
 // takes it off a chord line, and no blank left at its end: "Do" becomes "Do#", "Mi" "Fa".
 void renameChord(std::string_view chord, const ChordOperationFn &op, std::string &name);
 
 // A chord command's work on one chord line: each chord renamed, then set on the column where it
 // started; what follows is pushed right only as far as one blank before it needs. Bars, dashes,
-// repeat marks and labels stay as written, and no blank is added at the end of the line. A line
-// at a chord position that holds lyrics has every word renamed, each kept on its column.
+// repeat marks and labels stay as written, a legend's fingering becomes the new chord's, and no
+// blank is added at the end of the line. A line at a chord position that is no chord line stays
+// as written.
 class ChordLineRewriter {
 public:
     // English chords go through renameEnglish when there is one.
@@ -51,6 +55,7 @@ private:
     std::string m_line;
     std::string m_name;
     std::string m_piece;
+    std::string m_fingering;
     std::string m_out;
     std::vector<LineToken> m_tokens;
 };

@@ -599,7 +599,7 @@ void Form1Test::tabsInTheWindowAgreeWithTheEngine()
     QCOMPARE(form.RxRichEdit1->toPlainText(), QString::fromStdString(joinLines(engine)));
     QCOMPARE(form.RxRichEdit1->line(0), u"Re#      Sol#"_s);
     QCOMPARE(form.RxRichEdit1->line(1), u"per\tte"_s);
-    QCOMPARE(form.RxRichEdit1->line(4), u"Perch\u00e9  Do#"_s);
+    QCOMPARE(form.RxRichEdit1->line(4), u"Perch\u00e9\tDo"_s);
 }
 
 void Form1Test::commandsUndoInOneStep_data()
@@ -1521,11 +1521,12 @@ void Form1Test::chordCommandKeepsViewAndFollowsTheWarning()
     bar->setValue(100);
     const int widest = editor->horizontalScrollBar()->maximum();
 
-    // "La la" turns into chords a semitone up: the warning goes, and comes back with the undo.
+    // "La la" is sung, not played: a semitone up leaves it as written and the warning stays.
     form.GradButton1->click();
-    QCOMPARE(editor->line(120), u"La# La#"_s);
+    QCOMPARE(editor->line(120), u"La la"_s);
     QCOMPARE(editor->line(0), u"Do#     Sol#"_s);
-    QTRY_VERIFY(form.placementWarning()->isHidden());
+    QTRY_COMPARE(form.placementWarning()->caption(), warning);
+    QVERIFY(form.placementWarning()->isVisible());
     QCOMPARE(bar->value(), 100);
     QCOMPARE(editor->caretPosition(), editor->lineStartPosition(150) + 4);
     QVERIFY(editor->horizontalScrollBar()->maximum() >= widest);

@@ -128,26 +128,26 @@ TEST_F(CliTest, RunsCommandsInOrderOnChordLinesOnly)
         {"cp1252_and_utf8_bytes_pass",
          {"eng-ita"},
          "A\xe8\xc3\xa8\nperch\xe9 \xc3\xa8\n",
-         "La\xe8\xc3\xa8\nperch\xe9 \xc3\xa8\n",
+         "A\xe8\xc3\xa8\nperch\xe9 \xc3\xa8\n",
          "line 1: text on a chord line"},
         // Read in blocks: a break split from its "\r" by a block edge is still one, and a first
         // line longer than a block still tells the line end.
         {"crlf_across_block_edge",
          {"m-dash"},
-         std::string((1 << 20) - 1, 'x') + "\r\nam\r\nm",
-         std::string((1 << 20) - 1, 'x') + "\r\nam\r\n-",
+         std::string((1 << 20) - 1, 'x') + "\r\nam\r\nAm",
+         std::string((1 << 20) - 1, 'x') + "\r\nam\r\nA-",
          "line 1: text on a chord line"},
         {"nul_byte_passes",
          {"m-dash"},
          std::string("Am\0x\n", 5),
-         std::string("A-\0x\n", 5),
+         std::string("Am\0x\n", 5),
          "line 1: text on a chord line"},
         // The same sheet goes through the window's test: both must give these lines.
         {"tabs_in_chord_lines_as_the_window",
          {"up"},
          "RE\t SOL\nper\tte\nDo\tFa\tSol\nperch\xc3\xa9\tsi\nPerch\xc3\xa9\tDo\nla\n",
          "Re#      Sol#\nper\tte\nDo#     Fa#     Sol#\nperch\xc3\xa9\tsi\n"
-         "Perch\xc3\xa9  Do#\nla\n",
+         "Perch\xc3\xa9\tDo\nla\n",
          "line 5: text on a chord line"},
     };
     for (const auto &c : cases)

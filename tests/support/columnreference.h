@@ -37,21 +37,13 @@ inline std::string referenceChordLine(std::string line, std::span<const ChordOpe
 {
     // The semitone chains read Italian names: English chords go into Italian and back.
     const std::vector<ChordOperation> english = englishChordPasses(passes);
+    const std::string written = line;
     expandTabs(line);
     std::vector<LineToken> tokens;
     const LineShape shape = scanLine(line, tokens);
-    if (shape != LineShape::Chord && shape != LineShape::Ambiguous) {
-        tokens.clear();
-        for (std::size_t i = 0; i < line.size();) {
-            if (line[i] == ' ') {
-                ++i;
-                continue;
-            }
-            const std::size_t end = std::min(line.find(' ', i), line.size());
-            tokens.push_back({i, end, i, end, LineToken::Role::Chord});
-            i = end;
-        }
-    }
+    // A line that is no chord line stays as written.
+    if (shape != LineShape::Chord && shape != LineShape::Ambiguous)
+        return written;
     const bool utf8 = isValidUtf8(line);
     const auto columns = [&utf8](std::string_view text) {
         std::size_t n = 0;
@@ -68,14 +60,18 @@ inline std::string referenceChordLine(std::string line, std::span<const ChordOpe
         std::string piece = line.substr(token.begin, token.end - token.begin);
         if (token.role == LineToken::Role::Chord) {
             std::string chord = line.substr(token.chordBegin, token.chordEnd - token.chordBegin);
-            // A lower-case minor letter goes through the chains as its capital.
-            if (token.lowerMinor)
+            // A chord in small letters goes through the chains as its capital.
+            const bool lower = token.lowerMinor || token.lowerCase;
+            if (lower)
                 chord[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(chord[0])));
-            chord = referenceRename(chord, token.english && !english.empty()
-                                               ? std::span<const ChordOperation>(english)
-                                               : passes);
+            const std::span<const ChordOperation> its =
+                token.english && !english.empty() ? std::span<const ChordOperation>(english)
+                                                  : passes;
+            chord = checkedName(chord, referenceRename(chord, its), its);
             if (token.lowerMinor)
                 lowerMinorName(chord);
+            else if (token.lowerCase)
+                lowerRootName(chord);
             piece = line.substr(token.begin, token.chordBegin - token.begin) + chord +
                     line.substr(token.chordEnd, token.end - token.chordEnd);
         }

@@ -152,8 +152,8 @@ TEST(LineShape, UnreadableChordOfAChordLine)
         const char *unreadable;
     } cases[] = {
         {"SOL RE LA RE SOI- MI- LA", "SOI-"},
-        {"RE MI7LA LA7", "MI7LA"},
-        {"Do La- Sol Fa Do SolDo", "SolDo"},
+        {"RE MI7LA LA7", ""},
+        {"Do La- Sol Fa Do SolDa", "SolDa"},
         {"Do   Sol   Lam   Fa   fine", ""},
         {"Do#m  Fa#   Sib\tMib   Lab/Do  La YY", ""},
         {"Fa  Sol  Fa  Sol   FINE:   Do", ""},

@@ -66,7 +66,7 @@ const RouteCase toneCases[] = {
     {"min_suffix", "Amin", "Bmin", "Gmin"},
     {"g_before_small_a", "Gaug", "Aaug", "Faug"},
     {"english_word", "Dance", "Dance", "Dance"},
-    {"italian_syllable_in_word", "Refrain", "Dfrain", "Dfrain"},
+    {"italian_syllable_in_word", "Refrain", "Dfrain", "Dfrain", "Refrain", "Refrain"},
 };
 
 TEST(EnglishRoute, OneTone)

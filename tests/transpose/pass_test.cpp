@@ -53,7 +53,7 @@ const PassCase passCases[] = {
      identity},
     {"empty_chord_line_stays_empty", {"", "testo"}, {"", "testo"}, identity},
     {"blank_chord_line_stays_blank", {" ", "testo"}, {" ", "testo"}, identity},
-    {"typed_marker_removed_other_yy_blank", {"AYY B YY", "YY"}, {"A   B", "YY"}, identity},
+    {"words_on_a_chord_line_kept", {"AYY B YY", "YY"}, {"AYY B YY", "YY"}, identity},
     {"at_most_four_lines_trimmed",
      {"x", "y", " ", "", " ", "", " ", ""},
      {"x", "y", " ", ""},
@@ -100,9 +100,10 @@ TEST(ChordLinePass, EveryChordFound)
         const char *line;
         const char *expected;
     } cases[] = {
-        {up, "Do La- Sol Fa Do SolDo", "Do# La#m Sol# Fa# Do# SolDo"},
+        {up, "Do La- Sol Fa Do SolDo", "Do# La#m Sol# Fa# Do# Sol#Do#"},
+        {up, "Do La- Sol Fa Do SolDa", "Do# La#m Sol# Fa# Do# SolDa"},
         {up, "SOL RE LA RE SOI- MI- LA", "Sol# Re# La# Re# SOI- Fam La#"},
-        {up, "RE MI7LA LA7", "Re# MI7LA La#7"},
+        {up, "RE MI7LA LA7", "Re# Fa7La# La#7"},
         // Sequences: each part moves and stays against the one before it.
         {up, "DO/LAm/FA/SOL", "Do#/La#m/Fa#/Sol#"},
         {up, " DO     RE\xE2\x86\x92SOL", " Do#    Re#\xE2\x86\x92Sol#"},
@@ -166,8 +167,8 @@ TEST(ChordLinePass, SectionNamesBeforeChordsAreKept)
     Lines sheet{"Strofa 2:   Do    Sol", "Tu scendi dalle stelle"};
     runPass(sheet, ChordOperation::SemitoneUp);
     EXPECT_EQ(sheet, (Lines{"Strofa 2:   Do#   Sol#", "Tu scendi dalle stelle"}));
-    // The same words as lyrics on a chord line are not a label: every word is rewritten.
+    // The same words as lyrics on a chord line stay as written.
     sheet = {"Solo la notte"};
     runPass(sheet, ChordOperation::SemitoneUp);
-    EXPECT_EQ(sheet, (Lines{"Solo La# notte"}));
+    EXPECT_EQ(sheet, (Lines{"Solo la notte"}));
 }

@@ -4,7 +4,7 @@
 // the pitch arithmetic and leaves every other line as it was. Also prints the README's figures.
 #include "transpose/align.h"
 #include "transpose/chordline.h"
-#include "transpose/chordtoken.h"
+#include "transpose/chord.h"
 #include "transpose/sheetcommands.h"
 #include "transpose/tabs.h"
 
@@ -160,15 +160,8 @@ constexpr KnownMiss knownMisses[] = {
     {"it-voici-le-mois-de-mai-doczz.txt", 4, "French \"Ré\" with its accent reads as a word"},
     {"it-voici-le-mois-de-mai-doczz.txt", 9, "French \"Ré\" with its accent reads as a word"},
     {"it-voici-le-mois-de-mai-doczz.txt", 12, "French \"Ré\" with its accent reads as a word"},
-    {"en-be-thou-my-vision-krystalcraven.txt", 3, "an intro of chords in one bracket"},
     {"en-dzisiaj-w-betlejem-sylwekszweda.txt", 20, "German H and \"AE\" typed together"},
     {"en-dzisiaj-w-betlejem-sylwekszweda.txt", 24, "German \"Cis*\", \"fis\", \"H7E\""},
-    {"en-hej-sokoly-poloniamusic.txt", 9, "\"INTRO:\" before chords with strum slashes"},
-    {"en-hej-sokoly-poloniamusic.txt", 46, "chords with strum slashes (\"C ///\", \"E7/\")"},
-    {"en-wsrod-nocnej-ciszy-sylwekszweda.txt", 26, "\"G7C\" typed together"},
-    {"en-wsrod-nocnej-ciszy-sylwekszweda.txt", 28, "\"G7C\" typed together"},
-    {"en-wsrod-nocnej-ciszy-sylwekszweda.txt", 37, "\"G7C\" typed together"},
-    {"en-wsrod-nocnej-ciszy-sylwekszweda.txt", 39, "\"G7C\" typed together"},
 };
 
 bool isKnownMiss(std::string_view sheet, std::size_t line)
@@ -607,9 +600,10 @@ Lines runAndCount(const Sheet &aligned, const SheetCommand &command, int times, 
             continue;
         const std::string &now = after[i];
         if (line.role != Followed::Role::Chords) {
-            // Chord positions have their tabs expanded.
+            // A chord line on a chord position has its tabs expanded; any other line stays.
             std::string expected = sheet[i];
-            if (i % 2 == 0)
+            const LineShape shape = lineShape(sheet[i]);
+            if (i % 2 == 0 && (shape == LineShape::Chord || shape == LineShape::Ambiguous))
                 expandTabs(expected);
             if (octave) {
                 EXPECT_EQ(now, expected) << "line " << i + 1;

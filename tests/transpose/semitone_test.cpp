@@ -82,11 +82,11 @@ const ChordCase upCases[] = {
     {"lower_case_name", "re", "Re#_", "Re#"},
     {"case_forms_normalised", "do_RE_sOL_SoL_SOl_lA", "Do#_Re#_Sol#_Sol#_Sol#_La#_",
      "Do#_Re#_Sol#_Sol#_Sol#_La#"},
-    {"unlisted_mixed_case_left_alone", "sOl", "sOl"},
-    {"word_capitalised_not_moved", "dove", "Dove"},
-    {"names_inside_words", "amico", "aMico"},
-    {"typed_placeholder_deleted", "Doxx", "Do_", "Do"},
-    {"typed_placeholder_before_blank_becomes_blanks", "xx_Do", "__Do#_", "___Do#"},
+    {"unlisted_mixed_case_moved_by_pitch", "sOl", "sOl", "Sol#"},
+    {"word_kept", "dove", "Dove", "dove"},
+    {"names_inside_words_kept", "amico", "aMico", "amico"},
+    {"typed_placeholder_kept", "Doxx", "Do_", "Doxx"},
+    {"typed_placeholder_before_a_chord_kept", "xx_Do", "__Do#_", "xx_Do"},
     {"empty_chord_line", "", ""},
 };
 
@@ -116,7 +116,7 @@ const ChordCase downCases[] = {
     {"white_key_spellings", "Dob_Fab_Mi#_Si#", "La#_Re#_Mi__Si_", "La#_Re#_Mi__Si"},
     {"fa_before_suffix_lowered_once", "Fasus4_Fa5_Doaug", "Misus4_Mi5_Siaug"},
     {"lower_case_name", "re", "Do#_", "Do#"},
-    {"word_capitalised_not_moved", "dove", "Dove"},
+    {"word_kept", "dove", "Dove", "dove"},
     {"empty_chord_line", "", ""},
     // A lowered Fa or Do must not run into the chord after it.
     {"lowered_fa_stays_apart", "Fa_Do", "Mi_Si_", "Mi_Si"},

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "transpose/chordtoken.h"
+#include "transpose/chord.h"
 
 #include <gtest/gtest.h>
 
