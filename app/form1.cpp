@@ -3,6 +3,7 @@
 
 #include "app/keypanel.h"
 #include "app/placementwarning.h"
+#include "app/songbookdialog.h"
 
 #include "catalogue/ui/form4.h"
 #include "chords/agreement.h"
@@ -496,6 +497,21 @@ void TForm1::buildPopupMenu()
     connect(RxRichEdit1, &SheetEditor::undoAvailable, Annulla, &QAction::setEnabled);
     connect(RxRichEdit1, &SheetEditor::redoAvailable, Ripristina, &QAction::setEnabled);
     buildFileMenu();
+    // The songbook's dialog stays open beside the window, which hands it the sheet on show.
+    QAction *songbook = PopupMenu1->addAction(QStringLiteral("Canzoniere..."));
+    songbook->setObjectName(QStringLiteral("Canzoniere1"));
+    connect(songbook, &QAction::triggered, this, [this] {
+        auto *dialog = findChild<SongbookDialog *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!dialog)
+            dialog = new SongbookDialog(
+                [this] {
+                    return SongbookDialog::OpenSheet{sheetLines(), filePath(), isSheetModified()};
+                },
+                this);
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    });
 }
 
 void TForm1::showPopupMenu(const QPoint &globalPos)

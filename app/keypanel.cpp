@@ -22,6 +22,20 @@ constexpr int JudgeDelayMs = 150;
 
 } // namespace
 
+QString capoChoiceCaption(const CapoChoice &choice, NoteNaming naming)
+{
+    const QString open = (choice.openChords == 1 ? QStringLiteral("%1 accordo aperto su %2")
+                                                 : QStringLiteral("%1 accordi aperti su %2"))
+                             .arg(choice.openChords)
+                             .arg(choice.chords);
+    if (choice.fret == 0)
+        return QStringLiteral("Senza capotasto: %1 (%2)")
+            .arg(fromStd(keyName(choice.shapes, naming)), open);
+    return QStringLiteral("Capotasto al %1° tasto: forme di %2 (%3)")
+        .arg(choice.fret)
+        .arg(fromStd(keyName(choice.shapes, naming)), open);
+}
+
 KeyPanel::KeyPanel(SheetEditor *sheet, QLabel *label, QObject *parent)
     : QObject(parent), m_sheet(sheet), m_label(label),
       m_keyMenu(new QMenu(QStringLiteral("Trasporta in..."))),
@@ -127,17 +141,7 @@ void KeyPanel::fillCapoMenu()
     const NoteNaming naming = sheetNaming(sheetChords(m_sheet->blocks()));
     auto *group = new QActionGroup(m_capoMenu);
     for (const CapoChoice &choice : choices) {
-        const QString open = (choice.openChords == 1 ? QStringLiteral("%1 accordo aperto su %2")
-                                                     : QStringLiteral("%1 accordi aperti su %2"))
-                                 .arg(choice.openChords)
-                                 .arg(choice.chords);
-        const QString caption = choice.fret == 0
-                                    ? QStringLiteral("Senza capotasto: %1 (%2)")
-                                          .arg(fromStd(keyName(choice.shapes, naming)), open)
-                                    : QStringLiteral("Capotasto al %1° tasto: forme di %2 (%3)")
-                                          .arg(choice.fret)
-                                          .arg(fromStd(keyName(choice.shapes, naming)), open);
-        QAction *action = m_capoMenu->addAction(caption);
+        QAction *action = m_capoMenu->addAction(capoChoiceCaption(choice, naming));
         action->setCheckable(true);
         action->setChecked(choice.fret == current);
         group->addAction(action);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "chords/capo.h"
 #include "transpose/key.h"
 #include "transpose/sheetcommands.h"
 
@@ -16,6 +17,10 @@ class QTimer;
 namespace melvora {
 
 class SheetEditor;
+
+// "Capotasto al 3° tasto: forme di Do maggiore (5 accordi aperti su 6)": a line of
+// "Capotasto..." and of the songbook's capo list.
+QString capoChoiceCaption(const CapoChoice &choice, NoteNaming naming);
 
 // The sheet's key in the peach panel ("Tonalità: Sol maggiore"), kept up to date as the sheet
 // changes, and the two lists that act on it: "Trasporta in..." (the twelve keys of its mode) and

@@ -130,11 +130,13 @@ void FilesTest::fileItemsAfterTheOthers()
     const QList<QAction *> actions = form.PopupMenu1->actions();
     // After the history and the key's two lists.
     const int first = int(actions.indexOf(form.Ripristina)) + 3;
-    QCOMPARE(actions.size(), first + 6);
+    // Then "Canzoniere...", the book of many songs.
+    QCOMPARE(actions.size(), first + 7);
     QVERIFY(actions[first]->isSeparator());
     const QList<QAction *> items{form.Apri1, form.FileRecenti1->menuAction(), form.Salva1,
                                  form.Salvaconnome1, form.EsportaChordPro1};
-    QCOMPARE(actions.mid(first + 1), items);
+    QCOMPARE(actions.mid(first + 1, items.size()), items);
+    QCOMPARE(actions.last()->objectName(), u"Canzoniere1"_s);
     QCOMPARE(form.Apri1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QCOMPARE(form.Salva1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(form.Salvaconnome1->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));

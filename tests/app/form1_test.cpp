@@ -947,8 +947,8 @@ void Form1Test::alignItemBesideUndo()
     TForm1 form;
     const QList<QAction *> actions = form.PopupMenu1->actions();
     // "Stampa..." follows the printing items; the key's two lists follow the history, the file
-    // commands come last (files_test.cpp).
-    QCOMPARE(actions.size(), 24);
+    // commands and "Canzoniere..." come last (files_test.cpp).
+    QCOMPARE(actions.size(), 25);
     QVERIFY(actions[12]->isSeparator());
     QCOMPARE(actions[13], form.alignAction());
     QCOMPARE(actions[13]->text(), u"Allinea accordi e testo"_s);
