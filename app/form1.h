@@ -114,6 +114,7 @@ public:
     bool isSheetModified() const;
     // A logout or a kill: the sheet goes to the autosave and the window closes unasked.
     void closeForTermination();
+    bool isTerminating() const { return m_terminating; }
     QAction *Apri1, *Salva1, *Salvaconnome1, *EsportaChordPro1;
     QMenu *FileRecenti1;
 

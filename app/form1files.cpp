@@ -419,8 +419,13 @@ void TForm1::startSession()
     if (std::optional<AutosaveRecord> &record = recovery.record) {
         // A sheet left unsaved on closing is simply there again, as editors restore their
         // session; after a crash the user is asked.
-        if (recovery.leftOnClose ||
-            m_dialogs.askYesNo(this, QStringLiteral("Ripristinare il foglio non salvato?"))) {
+        const bool restore =
+            recovery.leftOnClose ||
+            m_dialogs.askYesNo(this, QStringLiteral("Ripristinare il foglio non salvato?"));
+        // Ended while asked: the sheet stays for the next start, which asks again.
+        if (m_terminating)
+            return;
+        if (restore) {
             loadSheet({std::move(record->lines), record->format,
                        QFile::decodeName(record->filePath.c_str()), QString(), std::nullopt},
                       true);

@@ -61,7 +61,8 @@ void onTerminate(int)
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-// A logout or Ctrl+C closes the window the ordinary way instead of killing the process.
+// A logout, a closed terminal or Ctrl+C closes the window the ordinary way, its sheet kept,
+// instead of killing the process.
 void closeOnTerminate(TForm1 &form, QSocketNotifier *&notifier)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
@@ -71,6 +72,11 @@ void closeOnTerminate(TForm1 &form, QSocketNotifier *&notifier)
         char byte;
         [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
         form.closeForTermination();
+        // A box open in a loop of its own (a question, an error about a file, the restore
+        // question) would outlive the window and hold the autosave's lock for ever: every loop
+        // ends, each box answering as if cancelled, and the program after them.
+        if (form.isTerminating())
+            QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = onTerminate;
@@ -78,6 +84,7 @@ void closeOnTerminate(TForm1 &form, QSocketNotifier *&notifier)
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 } // namespace
 } // namespace melvora
@@ -92,12 +99,19 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("melvora"));
     installItalianQtTranslations();
 
+    // A file grown past the size limit (ulimit -f) fails to save with a message instead of
+    // killing the window.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     TForm1 form1;
     TForm4 form4(form1.RxRichEdit1);
     form1.setCatalogueWindow(&form4);
     QSocketNotifier *notifier = nullptr;
     closeOnTerminate(form1, notifier);
     form1.startSession();
+    // Ended while a box of the start was open: the window is not shown again.
+    if (form1.isTerminating())
+        return 0;
     if (form1.hasSavedGeometry())
         form1.show();
     else
@@ -109,5 +123,7 @@ int main(int argc, char **argv)
             break;
         }
     }
+    if (form1.isTerminating())
+        return 0;
     return QApplication::exec();
 }

@@ -18,21 +18,25 @@ constexpr int errorStatus = 2;
 
 } // namespace
 
-int chordProMain(const CommandLine &line, const std::function<bool(Lines &)> &runCommands,
-                 std::ostream &out, std::ostream &err)
+int chordProMain(const CommandLine &line, InputFile &in,
+                 const std::function<bool(Lines &)> &runCommands, std::ostream &out,
+                 std::ostream &err)
 {
     const std::string command = line.fromChordPro ? "from-chordpro" : "to-chordpro";
     const auto fail = [&err, &command](const std::string &message) {
         err << "melvora-cli " << command << ": " << message << '\n';
         return errorStatus;
     };
-    const std::string &inputPath = line.inputPath, &outputPath = line.outputPath;
+    const std::string &outputPath = line.outputPath;
 
-    // Standard input is held to the file's rules: a song, not an endless stream or a UTF-16 text.
-    Result<std::string> read = inputPath.empty() ? readStandardInput() : readTextFile(inputPath);
+    std::string bytes;
+    bytes.reserve(in.size().value_or(0));
+    const Result<void> read = in.readBlocks([&bytes](std::string_view block) {
+        bytes.append(block);
+        return true;
+    });
     if (!read)
         return fail(describe("cannot read", read.error()));
-    std::string &bytes = *read;
 
     // Written back as it came: the same encoding and line ends.
     DecodedText text = decodeText(bytes);
@@ -53,7 +57,7 @@ int chordProMain(const CommandLine &line, const std::function<bool(Lines &)> &ru
             endIfReaderGone(errno);
         return out ? 0 : fail("cannot write standard output");
     }
-    if (const Result<void> written = writeOutputFile(outputPath, *encoded); !written)
+    if (const Result<void> written = writeOutputFile(outputPath, *encoded, &in); !written)
         return fail(describe("cannot write", written.error()));
     return 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/commandline.h"
+#include "files/filereader.h"
 #include "text/lines.h"
 
 #include <functional>
@@ -9,11 +10,12 @@
 
 namespace melvora {
 
-// A command chain that starts with from-chordpro or ends with to-chordpro: the file is read whole
-// and decoded, runCommands gets the sheet between the conversions (and returns false, having said
+// A command chain that starts with from-chordpro or ends with to-chordpro: in is read whole and
+// decoded, runCommands gets the sheet between the conversions (and returns false, having said
 // why, when nothing is to be written), and the result is written in the encoding and line ends it
 // came in. Returns the exit status.
-int chordProMain(const CommandLine &line, const std::function<bool(Lines &)> &runCommands,
-                 std::ostream &out, std::ostream &err);
+int chordProMain(const CommandLine &line, InputFile &in,
+                 const std::function<bool(Lines &)> &runCommands, std::ostream &out,
+                 std::ostream &err);
 
 } // namespace melvora

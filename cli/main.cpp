@@ -107,7 +107,7 @@ bool runCommands(Lines &sheet, const CommandLine &line)
 
 // Chord commands alone: each part of the sheet goes out as soon as it is final, so memory stays
 // small whatever the sheet's length.
-int runStreaming(const CommandLine &line)
+int runStreaming(const CommandLine &line, InputFile &in)
 {
     SheetStream stream(line.commands);
     bool warned = false;
@@ -127,7 +127,7 @@ int runStreaming(const CommandLine &line)
         Lines out;
         bool written = true;
         const Result<void> read = readSheetInBatches(
-            line.inputPath,
+            in,
             [&](Lines &batch) {
                 out.clear();
                 for (std::string &text : batch)
@@ -157,7 +157,7 @@ int runStreaming(const CommandLine &line)
     };
     const Result<void> done = line.outputPath.empty()
                                   ? writeSheetToStdout(produce, format)
-                                  : writeSheetFile(line.outputPath, produce, format);
+                                  : writeSheetFile(line.outputPath, produce, format, &in);
     if (!done) {
         if (!readFailed && line.outputPath.empty())
             endIfReaderGone(done.error().systemError);
@@ -169,14 +169,28 @@ int runStreaming(const CommandLine &line)
 // One sheet, from its input to its output.
 int runSheet(const CommandLine &line)
 {
-    if (line.fromChordPro || line.toChordPro) {
+    const bool chordPro = line.fromChordPro || line.toChordPro;
+    // ChordPro is read whole: a song, not an endless stream.
+    Result<InputFile> in = openSheet(
+        line.inputPath, line.outputPath,
+        chordPro ? ReadRules{MaxSheetFileBytes, !line.inputPath.empty(), true} : SheetInput);
+    if (!in) {
+        if (chordPro)
+            std::cerr << "melvora-cli " << (line.fromChordPro ? "from-chordpro" : "to-chordpro")
+                      << ": " << describe("cannot read", in.error()) << '\n';
+        else
+            fail(describe("cannot read", in.error()));
+        return 2;
+    }
+    if (chordPro) {
         return chordProMain(
-            line, [&line](Lines &sheet) { return runCommands(sheet, line); }, std::cout, std::cerr);
+            line, *in, [&line](Lines &sheet) { return runCommands(sheet, line); }, std::cout,
+            std::cerr);
     }
     if (line.report == CommandLine::Report::None && SheetStream::canStream(line.commands))
-        return runStreaming(line);
+        return runStreaming(line, *in);
     TextFormat format;
-    Result<Lines> read = readSheet(line.inputPath, &format);
+    Result<Lines> read = readSheet(*in, &format);
     if (!read)
         return fail(describe("cannot read", read.error()));
     Lines &sheet = *read;
@@ -185,7 +199,7 @@ int runSheet(const CommandLine &line)
 
     const Result<void> written = line.outputPath.empty()
                                      ? writeSheetToStdout(sheet, format)
-                                     : writeSheetFile(line.outputPath, sheet, format);
+                                     : writeSheetFile(line.outputPath, sheet, format, &*in);
     if (!written) {
         if (line.outputPath.empty())
             endIfReaderGone(written.error().systemError);
@@ -250,8 +264,10 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    // A reader that went away shows as EPIPE where it can be told from a file's failure.
+    // A reader that went away shows as EPIPE where it can be told from a file's failure, and a
+    // file grown past the size limit (ulimit -f) as EFBIG, a message and a file left whole.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc &) {

@@ -22,25 +22,11 @@ namespace {
 
 const std::string StandardOutput = "standard output";
 
-// Whatever the shell hands over is read as its own tools would: pipes, devices, any bytes and size.
-Result<InputFile> openInput(const std::string &path)
-{
-    if (path.empty())
-        return InputFile::standardInput(AnyInput);
-    return InputFile::open(path, AnyInput);
-}
-
-// A UTF-16 text: by its byte-order mark, or by ASCII letters each beside a NUL.
+// A UTF-16 or UTF-32 text by its byte-order mark, which holds no NUL in UTF-16 (the NULs of
+// those without one are refused by the reader).
 bool isUtf16(std::string_view head)
 {
-    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
-        return true;
-    if (head.size() < 4)
-        return false;
-    const auto ascii = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; };
-    const bool little = ascii(head[0]) && head[1] == '\0' && ascii(head[2]) && head[3] == '\0';
-    const bool big = head[0] == '\0' && ascii(head[1]) && head[2] == '\0' && ascii(head[3]);
-    return little || big;
+    return head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
 }
 
 // Read in blocks, split as the whole text would be, each block's complete lines handed over. A
@@ -184,7 +170,8 @@ SheetProducer whole(const Lines &lines)
     };
 }
 
-Result<void> writeOutput(const std::string &path, const ByteProducer &produce)
+Result<void> writeOutput(const std::string &path, const ByteProducer &produce,
+                         const InputFile *source)
 {
     // "-o /dev/stdout" names what the shell opened for us: written through our own descriptor,
     // the shell's file keeps its offset and append mode and is never swapped for a new one.
@@ -193,29 +180,40 @@ Result<void> writeOutput(const std::string &path, const ByteProducer &produce)
     if (::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &ours) == 0 &&
         named.st_dev == ours.st_dev && named.st_ino == ours.st_ino)
         return writeInto(STDOUT_FILENO, StandardOutput, produce);
-    return writeFileSafely(path, produce, SpecialTargets::WriteInto);
+    return writeFileSafely(path, produce, SpecialTargets::WriteInto, source);
 }
 
 } // namespace
 
-Result<Lines> readSheet(const std::string &path, TextFormat *format)
+Result<InputFile> openSheet(const std::string &path, const std::string &rewrittenAs,
+                            const ReadRules &rules)
 {
-    Result<InputFile> in = openInput(path);
-    if (!in)
-        return in.error();
+    if (path.empty())
+        return InputFile::standardInput(rules);
+    if (rewrittenAs.empty())
+        return InputFile::open(path, rules);
+    return InputFile::open(path, rules, rewrittenAs);
+}
+
+Result<Lines> readSheet(InputFile &in, TextFormat *format)
+{
     Lines lines;
-    if (const Result<void> read = readLines(*in, lines, format); !read)
+    if (const Result<void> read = readLines(in, lines, format); !read)
         return read.error();
     return lines;
 }
 
-Result<void> readSheetInBatches(const std::string &path, const LineBatchReader &take,
-                                TextFormat *format)
+Result<Lines> readSheet(const std::string &path, TextFormat *format)
 {
-    Result<InputFile> in = openInput(path);
+    Result<InputFile> in = openSheet(path);
     if (!in)
         return in.error();
-    return readBatches(*in, take, format);
+    return readSheet(*in, format);
+}
+
+Result<void> readSheetInBatches(InputFile &in, const LineBatchReader &take, TextFormat *format)
+{
+    return readBatches(in, take, format);
 }
 
 Result<void> writeSheetToStdout(const SheetProducer &produce, const TextFormat &format)
@@ -229,19 +227,21 @@ Result<void> writeSheetToStdout(const Lines &lines, const TextFormat &format)
 }
 
 Result<void> writeSheetFile(const std::string &path, const SheetProducer &produce,
-                            const TextFormat &format)
+                            const TextFormat &format, const InputFile *source)
 {
-    return writeOutput(path, bytesOf(produce, format));
+    return writeOutput(path, bytesOf(produce, format), source);
 }
 
-Result<void> writeSheetFile(const std::string &path, const Lines &lines, const TextFormat &format)
+Result<void> writeSheetFile(const std::string &path, const Lines &lines, const TextFormat &format,
+                            const InputFile *source)
 {
-    return writeSheetFile(path, whole(lines), format);
+    return writeSheetFile(path, whole(lines), format, source);
 }
 
-Result<void> writeOutputFile(const std::string &path, std::string_view bytes)
+Result<void> writeOutputFile(const std::string &path, std::string_view bytes,
+                             const InputFile *source)
 {
-    return writeOutput(path, allOf(bytes));
+    return writeOutput(path, allOf(bytes), source);
 }
 
 std::string describe(std::string_view failed, const Error &error)

@@ -30,6 +30,8 @@ std::string reason(ErrorKind kind, int systemError)
         return "permesso negato";
     case ENOSPC:
         return "il disco è pieno";
+    case EFBIG:
+        return "il file supera la grandezza consentita";
     case EROFS:
         return "il disco è di sola lettura";
     default:

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,7 +41,8 @@ InputFile::InputFile(int fd, std::string place, const ReadRules &rules, bool own
 
 InputFile::InputFile(InputFile &&other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_place(std::move(other.m_place)),
-      m_rules(other.m_rules), m_owned(other.m_owned), m_size(other.m_size), m_stamp(other.m_stamp)
+      m_rules(other.m_rules), m_owned(other.m_owned), m_locked(other.m_locked),
+      m_size(other.m_size), m_stamp(other.m_stamp)
 {
 }
 
@@ -68,6 +70,41 @@ Result<InputFile> InputFile::open(const std::string &path, const ReadRules &rule
     if (file.m_size && *file.m_size > rules.limit)
         return fileError(ErrorKind::TooLarge, path);
     return file;
+}
+
+Result<InputFile> InputFile::open(const std::string &path, const ReadRules &rules,
+                                  const std::string &rewrittenAs)
+{
+    const auto names = [](const std::string &name, const struct stat &file) {
+        struct stat named {};
+        return ::stat(name.c_str(), &named) == 0 && named.st_dev == file.st_dev &&
+               named.st_ino == file.st_ino;
+    };
+    // Another rewrite may replace the file by rename while this one waits for its lock: the lock
+    // then guards a file no name reaches, and the name is opened again.
+    for (;;) {
+        Result<InputFile> file = open(path, rules);
+        if (!file || !file->m_stamp)
+            return file;
+        struct stat info {};
+        if (::fstat(file->fd(), &info) != 0 || !names(rewrittenAs, info))
+            return file;
+        int locked;
+        do
+            locked = ::flock(file->fd(), LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0)
+            return fileError(ErrorKind::System, path, errno);
+        if (names(path, info) && names(rewrittenAs, info)) {
+            // The rewrite that held the lock may have changed it in place.
+            if (::fstat(file->fd(), &info) != 0)
+                return fileError(ErrorKind::System, path, errno);
+            file->m_size = static_cast<std::size_t>(info.st_size);
+            file->m_stamp = stampOf(info);
+            file->m_locked = true;
+            return file;
+        }
+    }
 }
 
 InputFile InputFile::standardInput(const ReadRules &rules)

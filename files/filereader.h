@@ -44,6 +44,12 @@ using BlockReader = std::function<bool(std::string_view block)>;
 class InputFile {
 public:
     static Result<InputFile> open(const std::string &path, const ReadRules &rules = {});
+    // The same, for a run that writes its result to rewrittenAs: when that names this very file,
+    // it is also locked against every other rewrite through this program until closed, the
+    // reading included, so two runs rewriting one file take turns and neither reads the other's
+    // half-written text. The writer then takes no lock of its own (see filewriter.h).
+    static Result<InputFile> open(const std::string &path, const ReadRules &rules,
+                                  const std::string &rewrittenAs);
     static InputFile standardInput(const ReadRules &rules);
 
     InputFile(InputFile &&other) noexcept;
@@ -57,6 +63,9 @@ public:
     // A regular file's stamp when opened.
     std::optional<FileStamp> stamp() const { return m_stamp; }
 
+    // Whether open locked this file for its rewrite.
+    bool lockedForRewrite() const { return m_locked; }
+
     Result<void> readBlocks(const BlockReader &take);
 
 private:
@@ -66,6 +75,7 @@ private:
     std::string m_place;
     ReadRules m_rules;
     bool m_owned;
+    bool m_locked = false;
     std::optional<std::size_t> m_size;
     std::optional<FileStamp> m_stamp;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "files/filereader.h"
 #include "text/result.h"
 
 #include <functional>
@@ -22,11 +23,16 @@ ByteProducer allOf(std::string_view bytes);
 enum class SpecialTargets { Refuse, WriteInto };
 
 // Written beside path, then renamed over it, so a failure or a signal leaves an existing file as
-// it was and no temporary file behind. The file keeps its mode, owner and group and stays the file
-// its other hard links name: when a new file could not have them it is written in place, with the
-// whole text gathered first. A new file gets the umask's mode; a symbolic link is written through.
+// it was and no temporary file behind. The file keeps its mode, owner, group, extended attributes
+// and ACLs and stays the file its other hard links name: when a new file could not have them, or
+// the folder takes no new file, it is written in place, with the whole text gathered first (in a
+// file with no name where one can be made, so memory stays small). A new file gets the umask's
+// mode; symbolic links are followed to the file they name, which is made when missing. source,
+// when it is the input that was read under its rewrite lock and path names the same file, tells
+// the writer that the lock is already held.
 Result<void> writeFileSafely(const std::string &path, const ByteProducer &produce,
-                             SpecialTargets specials = SpecialTargets::Refuse);
+                             SpecialTargets specials = SpecialTargets::Refuse,
+                             const InputFile *source = nullptr);
 Result<void> writeFileSafely(const std::string &path, std::string_view bytes,
                              SpecialTargets specials = SpecialTargets::Refuse);
 

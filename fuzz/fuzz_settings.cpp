@@ -17,6 +17,15 @@
 
 using namespace melvora;
 
+// A value in Qt's binary form ("@Variant(...)") may name any count, and Qt reserves room for
+// it before reading a single item: past this bound the allocation fails, which Qt copes with
+// (the value reads as empty), instead of reaching libFuzzer's memory limit. The program itself
+// starts with such a file, the room reserved but never touched.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=256";
+}
+
 namespace {
 
 bool writeFile(const QString &path, const QByteArray &bytes)

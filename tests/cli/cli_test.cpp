@@ -137,11 +137,6 @@ TEST_F(CliTest, RunsCommandsInOrderOnChordLinesOnly)
          std::string((1 << 20) - 1, 'x') + "\r\nam\r\nAm",
          std::string((1 << 20) - 1, 'x') + "\r\nam\r\nA-",
          "line 1: text on a chord line"},
-        {"nul_byte_passes",
-         {"m-dash"},
-         std::string("Am\0x\n", 5),
-         std::string("Am\0x\n", 5),
-         "line 1: text on a chord line"},
         // The same sheet goes through the window's test: both must give these lines.
         {"tabs_in_chord_lines_as_the_window",
          {"up"},
@@ -229,12 +224,19 @@ TEST_F(CliTest, FileInAndOut)
     EXPECT_EQ(run({"-i", out.string(), "-o", out.string(), "ita-eng"}).status, 0);
     EXPECT_EQ(readFile(out), "Am\nla la\n");
 
-    // Writing through a link replaces the sheet it names, not the link.
-    const fs::path link = m_dir / "link.txt";
+    // Writing through a link replaces the sheet it names, not the link; a link to no file yet
+    // makes that file, as the shell's ">" does.
+    const fs::path link = m_dir / "link.txt", dangling = m_dir / "nuovo-link.txt";
     fs::create_symlink(out, link);
     EXPECT_EQ(run({"-o", link.string(), "m-dash"}, "Am\n").status, 0);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(readFile(out), "A-\n");
+    fs::create_symlink("nuovo.txt", dangling);
+    EXPECT_EQ(run({"-o", dangling.string(), "m-dash"}, "Em\n").status, 0);
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(readFile(m_dir / "nuovo.txt"), "E-\n");
+    fs::remove(dangling);
+    fs::remove(m_dir / "nuovo.txt");
 
     // No temporary file is left behind.
     std::vector<std::string> names;
@@ -342,8 +344,8 @@ struct ErrorCase {
     std::string message;
 };
 
-// A UTF-16 text or an endless stream of NULs is no sheet: refused, where it went through unchanged
-// (every chord missed) or grew without end.
+// A UTF-16 or UTF-32 text, an endless stream of NULs, any NUL byte is no sheet: refused, where it
+// went through unchanged (every chord missed), was garbled or grew without end.
 TEST_F(CliTest, InputThatIsNoSheetIsRefused)
 {
     using namespace std::string_literals;
@@ -352,6 +354,22 @@ TEST_F(CliTest, InputThatIsNoSheetIsRefused)
         std::vector<std::string> args;
         std::string input, message;
     } cases[] = {
+        {"nul_byte_in_a_line",
+         {"m-dash"},
+         "Am\0x\n"s,
+         "melvora-cli: cannot read 'standard input' is not a text file"},
+        {"utf16_no_mark_first_letter_accented",
+         {"align", "up"},
+         "\xc8\0 \0D\0o\0\n\0"s,
+         "melvora-cli: cannot read 'standard input' is not a text file"},
+        {"utf32_little_endian",
+         {"up"},
+         "D\0\0\0o\0\0\0\n\0\0\0"s,
+         "melvora-cli: cannot read 'standard input' is not a text file"},
+        {"utf32_big_endian_with_mark",
+         {"up"},
+         "\0\0\xfe\xff\0\0\0D\0\0\0\n"s,
+         "melvora-cli: cannot read 'standard input' is not a text file"},
         {"utf16_little_endian",
          {"up"},
          "D\0o\0 \0R\0e\0\n\0"s,
@@ -376,6 +394,11 @@ TEST_F(CliTest, InputThatIsNoSheetIsRefused)
         EXPECT_EQ(r.err, c.message + "\n") << c.name;
         EXPECT_EQ(r.out, "") << c.name;
     }
+    // Rewritten in place, such a file stays as it was.
+    const fs::path utf16 = m_dir / "canto.txt";
+    writeFile(utf16, "\xc8\0 \0D\0o\0\n\0"s);
+    EXPECT_EQ(run({"-I", "align", "up", utf16.string()}).status, 2);
+    EXPECT_EQ(readFile(utf16), "\xc8\0 \0D\0o\0\n\0"s);
 }
 
 TEST_F(CliTest, BadInputIsReportedAndWritesNothing)

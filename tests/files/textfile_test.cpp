@@ -12,10 +12,13 @@
 #include <sstream>
 #include <thread>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace melvora;
@@ -270,6 +273,141 @@ TEST(WriteFileSafely, WritesThroughALink)
     ASSERT_TRUE(writeFileSafely(folder.file("link.txt"), "Mi\n"));
     EXPECT_TRUE(fs::is_symlink(folder.file("link.txt")));
     EXPECT_EQ(readBytes(folder.file("real.txt")), "Mi\n");
+}
+
+// As the shell's ">" does: a link to a file not made yet makes that file, and stays a link.
+TEST(WriteFileSafely, FollowsADanglingLinkToTheFileItNames)
+{
+    TempFolder folder;
+    fs::create_directory(folder.file("sotto"));
+    const struct {
+        const char *name;
+        std::string link, target, made;
+    } cases[] = {
+        {"absolute", folder.file("a.txt"), folder.file("vero-a.txt"), folder.file("vero-a.txt")},
+        {"relative_from_its_folder", folder.file("sotto/b.txt"), "../vero-b.txt",
+         folder.file("vero-b.txt")},
+        {"through_a_second_link", folder.file("c.txt"), "d.txt", folder.file("vero-d.txt")},
+    };
+    fs::create_symlink("vero-d.txt", folder.file("d.txt"));
+    for (const auto &c : cases) {
+        fs::create_symlink(c.target, c.link);
+        ASSERT_TRUE(writeFileSafely(c.link, "Mi\n")) << c.name;
+        EXPECT_TRUE(fs::is_symlink(c.link)) << c.name;
+        EXPECT_EQ(readBytes(c.made), "Mi\n") << c.name;
+        EXPECT_EQ(readBytes(c.link), "Mi\n") << c.name;
+    }
+    // A link into a folder that is not there fails as the shell does.
+    fs::create_symlink(folder.file("manca/e.txt"), folder.file("e.txt"));
+    const Result<void> missing = writeFileSafely(folder.file("e.txt"), "Mi\n");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().systemError, ENOENT);
+}
+
+// "cat > canto.txt" works on a file the user may write in a folder they may not: so does the
+// writer, into the file itself. Run as another user when the tests run as root, whom no folder
+// stops.
+TEST(WriteFileSafely, WritableFileInAFolderItCannotWriteIsWrittenInPlace)
+{
+    TempFolder folder;
+    fs::permissions(folder.file(""), fs::perms::owner_all | fs::perms::others_exec);
+    fs::create_directory(folder.file("chiusa"));
+    const std::string path = folder.file("chiusa/canto.txt");
+    writeBytes(path, "vecchio testo, pi\xc3\xb9 lungo\n");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                              fs::perms::others_write);
+    const ino_t before = inode(path);
+    fs::permissions(folder.file("chiusa"), fs::perms::owner_read | fs::perms::owner_exec |
+                                               fs::perms::others_read | fs::perms::others_exec);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        const bool written = writeFileSafely(path, "Sol\n").has_value();
+        const Result<void> refused = writeFileSafely(folder.file("chiusa/nuovo.txt"), "Sol\n");
+        ::_exit(!written ? 1 : refused || refused.error().systemError != EACCES ? 2 : 0);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    fs::permissions(folder.file("chiusa"), fs::perms::owner_all);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(readBytes(path), "Sol\n");
+    EXPECT_EQ(inode(path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("chiusa")), {}), 1);
+}
+
+// Extended attributes (ACLs among them) go with the file, whichever way it is written.
+TEST(WriteFileSafely, KeepsExtendedAttributes)
+{
+    TempFolder folder;
+    const std::string path = folder.file("canto.txt");
+    const std::string note = "nota del coro";
+    for (const bool linked : {false, true}) {
+        writeBytes(path, "vecchio\n");
+        if (linked)
+            fs::create_hard_link(path, folder.file("copia.txt"));
+        if (::setxattr(path.c_str(), "user.melvora", note.data(), note.size(), 0) != 0)
+            GTEST_SKIP() << "this file system keeps no user attributes";
+        ASSERT_TRUE(writeFileSafely(path, "Sol\n")) << linked;
+        EXPECT_EQ(readBytes(path), "Sol\n") << linked;
+        std::string kept(64, '\0');
+        const ssize_t size = ::getxattr(path.c_str(), "user.melvora", kept.data(), kept.size());
+        ASSERT_GE(size, 0) << linked << ": " << std::strerror(errno);
+        kept.resize(std::size_t(size));
+        EXPECT_EQ(kept, note) << linked;
+    }
+}
+
+// A run that writes its result back to the file it reads holds the file's lock from the reading
+// to the end of the writing: a second such run waits, then reads the first one's whole text,
+// whether the first replaced the file by rename or wrote into it.
+TEST(InputFile, RewriteLockSpansTheReadAndTheWrite)
+{
+    TempFolder folder;
+    const std::string path = folder.file("canto.txt");
+    constexpr ReadRules rules{MaxSheetFileBytes, true, true};
+    const auto readAll = [](InputFile &in) {
+        std::string bytes;
+        EXPECT_TRUE(in.readBlocks([&bytes](std::string_view block) {
+            bytes.append(block);
+            return true;
+        }));
+        return bytes;
+    };
+    for (const bool linked : {false, true}) {
+        writeBytes(path, "Do\n");
+        if (linked)
+            fs::create_hard_link(path, folder.file("copia.txt"));
+        std::string seenBySecond;
+        std::atomic<bool> opened = false;
+        std::thread second;
+        {
+            Result<InputFile> first = InputFile::open(path, rules, path);
+            ASSERT_TRUE(first);
+            EXPECT_TRUE(first->lockedForRewrite());
+            EXPECT_EQ(readAll(*first), "Do\n");
+            second = std::thread([&] {
+                Result<InputFile> in = InputFile::open(path, rules, path);
+                opened = true;
+                if (in)
+                    seenBySecond = readAll(*in);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_FALSE(opened) << linked;
+            // The lock is this run's own: its writer must not wait for it.
+            EXPECT_TRUE(writeFileSafely(path, allOf("Re\n"), SpecialTargets::Refuse, &*first));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(opened) << linked;
+        }
+        second.join();
+        EXPECT_EQ(seenBySecond, "Re\n") << linked;
+        fs::remove(folder.file("copia.txt"));
+    }
+    // Read to write elsewhere, the file is not locked.
+    const Result<InputFile> plain = InputFile::open(path, rules, folder.file("altro.txt"));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->lockedForRewrite());
 }
 
 TEST(WriteFileSafely, FailureSaysWhyAndLeavesNothing)

@@ -185,10 +185,13 @@ TEST(HostileCli, StandardStreams)
     std::string longLine;
     while (longLine.size() < sized(MiB))
         longLine += "La  Mi- Fa#7 ";
+    // Noise with every byte but NUL, which marks no text (see below).
+    std::string noise = randomBytes(sized(MiB), 3);
+    std::replace(noise.begin(), noise.end(), '\0', '\x01');
     const std::string inputs[] = {
         longLine + "\ntesto\n",
-        "Do\0Re\n\0la\0la\r\n\xff\xfe\n\xc3\n"s,
-        randomBytes(sized(MiB), 3),
+        "Do\x01Re\n\x7fla\x01la\r\n\xff\xfe\n\xc3\n"s,
+        noise,
     };
     for (const std::string &input : inputs) {
         const CliRun r = runCli(folder.path(), {"up"}, input);
@@ -207,6 +210,13 @@ TEST(HostileCli, StandardStreams)
                   input.empty() || endsWithLineBreak(input) || (expected.size() > given.size()));
         for (std::size_t i = 1; i < expected.size(); i += 2)
             ASSERT_TRUE(expected[i] == given[i]) << "lyric line " << i;
+    }
+    // A NUL byte marks a program, a picture or a UTF-16 or UTF-32 text: refused, not garbled.
+    for (const std::string &input : {"Do\0Re\n\0la\0la\n"s, randomBytes(sized(MiB), 3)}) {
+        const CliRun r = runCli(folder.path(), {"up"}, input);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("not a text file"), std::string::npos) << r.err;
     }
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
@@ -412,9 +422,7 @@ TEST(HostileCli, InputLargerThanMemory)
 #endif
     TempFolder folder;
     const std::string input = folder.file("enorme.txt");
-    writeFile(input, "Do\n");
-    // Holes read as NUL bytes: a line of 256 MiB that takes no disk.
-    fs::resize_file(input, 256 * MiB);
+    writeFile(input, "Do\n" + std::string(33 * MiB, 'x'));
     const auto limited = [] {
         const rlimit limit{128 * MiB, 128 * MiB};
         ::setrlimit(RLIMIT_AS, &limit);
@@ -518,10 +526,14 @@ TEST(HostileCli, SignalDuringWrite)
     TempFolder folder;
     const std::string input = folder.file("canto.txt"), output = folder.file("su.txt");
     writeFile(input, joinLines(repeated(block, 8 * MiB)));
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    for (const int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM}) {
         fs::remove(output);
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // SIGQUIT dumps core by default: none is wanted here.
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
             ::execl(MELVORA_CLI, MELVORA_CLI, "-i", input.c_str(), "-o", output.c_str(), "up",
                     static_cast<char *>(nullptr));
             ::_exit(127);
@@ -551,6 +563,130 @@ TEST(HostileCli, SignalDuringWrite)
             EXPECT_FALSE(fs::exists(output)) << signal;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Beyond the file size limit (ulimit -f), the write fails with a message, the old file stays as
+// it was and no temporary file is left: the limit's signal would kill the program halfway.
+TEST(HostileCli, FileSizeLimit)
+{
+    TempFolder folder;
+    const std::string input = folder.file("canto.txt"), output = folder.file("su.txt"),
+                      linked = folder.file("su-altro.txt");
+    writeFile(input, joinLines(repeated(block, 4 * MiB)));
+    const auto limited = [] {
+        const rlimit limit{MiB, MiB};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        std::string place;
+    } cases[] = {
+        {"new_file", {"-i", input, "-o", output, "up"}, output},
+        {"file_with_other_names", {"-i", input, "-o", output, "up"}, output},
+        {"in_place", {"-I", "up", output}, output},
+        {"standard_output", {"-i", input, "up"}, "standard output"},
+        {"whole_sheet", {"-i", input, "-o", output, "swap", "swap"}, output},
+    };
+    for (const auto &c : cases) {
+        fs::remove(output);
+        fs::remove(linked);
+        if (std::string_view(c.name) != "new_file") {
+            writeFile(output, "vecchio\n");
+            if (std::string_view(c.name) != "standard_output")
+                fs::create_hard_link(output, linked);
+        }
+        if (std::string_view(c.name) == "in_place")
+            writeFile(output, readFile(input));
+        const std::string before = fs::exists(output) ? readFile(output) : "";
+        const CliRun r = runCli(folder.path(), c.args, "", limited);
+        EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+        EXPECT_EQ(r.signal, 0) << c.name;
+        EXPECT_NE(r.err.find("'" + c.place + "': File too large"), std::string::npos)
+            << c.name << ": " << r.err;
+        if (std::string_view(c.name) == "new_file")
+            EXPECT_FALSE(fs::exists(output));
+        else
+            EXPECT_TRUE(readFile(output) == before) << c.name;
+        EXPECT_EQ(hiddenFiles(folder.path()), std::vector<std::string>{}) << c.name;
+    }
+}
+
+// Twenty runs rewriting one file at once take turns: the file ends with every run's step, whole,
+// whether each run replaces it or, having a second name, writes into it.
+TEST(HostileCli, ConcurrentInPlaceRewritesTakeTurns)
+{
+    TempFolder folder;
+    const std::string sheetFile = folder.file("s.txt");
+    const Lines sheet = repeated(block, sized(MiB));
+    constexpr int runs = 20;
+    Lines expected = sheet;
+    for (int i = 0; i < runs; ++i)
+        runPass(expected, SemitoneUp);
+    for (const bool linked : {false, true}) {
+        writeFile(sheetFile, joinLines(sheet));
+        if (linked)
+            fs::create_hard_link(sheetFile, folder.file("altro.txt"));
+        std::vector<pid_t> children;
+        for (int i = 0; i < runs; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::execl(MELVORA_CLI, MELVORA_CLI, "-I", "up", sheetFile.c_str(),
+                        static_cast<char *>(nullptr));
+                ::_exit(127);
+            }
+            children.push_back(pid);
+        }
+        for (const pid_t pid : children) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << linked;
+        }
+        EXPECT_TRUE(readFile(sheetFile) == joinLines(expected)) << linked;
+        EXPECT_EQ(fs::hard_link_count(sheetFile), linked ? 2u : 1u);
+        EXPECT_EQ(hiddenFiles(folder.path()), std::vector<std::string>{}) << linked;
+        fs::remove(folder.file("altro.txt"));
+    }
+}
+
+// Written into a file with a second name, the text is gathered in a file with no name, not in
+// memory: the program stays small whatever the size.
+TEST(HostileCli, OutputWithOtherNamesInBoundedMemory)
+{
+#ifdef MELVORA_HOSTILE_SANITIZED
+    GTEST_SKIP() << "the sanitizers' own memory would hide the program's";
+#endif
+    TempFolder folder;
+    const std::string input = folder.file("canto.txt"), output = folder.file("su.txt");
+    // Made by a child: the forked program's peak counts the memory it shares with this one.
+    if (const pid_t maker = ::fork(); maker == 0) {
+        writeFile(input, joinLines(repeated(block, 40 * MiB)));
+        ::_exit(0);
+    } else {
+        ::waitpid(maker, nullptr, 0);
+    }
+    writeFile(output, "vecchio\n");
+    fs::create_hard_link(output, folder.file("altro.txt"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execl(MELVORA_CLI, MELVORA_CLI, "-i", input.c_str(), "-o", output.c_str(), "up",
+                static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(usage.ru_maxrss, 24 * 1024) << "peak kB";
+    EXPECT_TRUE(readFile(folder.file("altro.txt")).starts_with("Re#         La#"));
+    EXPECT_GT(fs::file_size(output), 40 * MiB);
 }
 
 } // namespace

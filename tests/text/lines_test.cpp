@@ -54,6 +54,11 @@ TEST(LineBreaks, FilesReadAsTheWindowPastes)
             out.write(c.text.data(), std::streamsize(c.text.size()));
         }
         const Result<Lines> lines = readSheet(path.string());
+        // A file holding a NUL byte is no text file: refused, as the window refuses it.
+        if (c.text.find('\0') != std::string_view::npos) {
+            EXPECT_FALSE(lines) << c.name;
+            continue;
+        }
         ASSERT_TRUE(lines) << c.name;
         EXPECT_EQ(*lines, expected(c)) << c.name;
     }
