@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace melvora {
 
@@ -141,6 +142,26 @@ SongHeading splitTitleEntry(std::string line)
     return {line, {}};
 }
 
+// A song known by its first words: up to the first pause, and never a whole paragraph.
+std::string firstWords(std::string_view line)
+{
+    line = trimmed(line);
+    const std::size_t pause = line.find_first_of(",;:.!?");
+    if (pause != std::string_view::npos && pause >= 8)
+        line = trimmed(line.substr(0, pause));
+    constexpr std::size_t Longest = 48;
+    if (line.size() <= Longest)
+        return std::string(line);
+    std::size_t cut = line.rfind(' ', Longest);
+    if (cut == std::string_view::npos) {
+        // A word longer than a title is cut between two characters, not inside one.
+        cut = Longest;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+    }
+    return std::string(trimmed(line.substr(0, cut))) + "…";
+}
+
 // Why a command cannot run on the sheet: a key change without a key to move from or in another
 // mode, a capo for a song without chords.
 std::optional<BookProblem> refusal(const Lines &sheet, const SheetCommand &command,
@@ -193,6 +214,30 @@ std::vector<BookPair> tidied(std::vector<BookPair> pairs)
     return out;
 }
 
+// A chord's first fingering as the table spells the chord; nothing when it has none.
+struct FirstShape {
+    std::string name;
+    Frets frets{};
+    bool derived = false;
+};
+
+// Songs of one book share most of their chords, and a chord the table lacks is searched for on
+// the neck: each name is looked up once, in a memo of fixed size as the chord passes keep theirs.
+const std::optional<FirstShape> &firstShapeOf(const std::string &chord)
+{
+    constexpr std::size_t MemoSize = 4096;
+    thread_local std::unordered_map<std::string, std::optional<FirstShape>> memo;
+    if (const auto found = memo.find(chord); found != memo.end())
+        return found->second;
+    if (memo.size() >= MemoSize)
+        memo.clear();
+    const ChordShapes shapes = chordShapesFor(chord);
+    std::optional<FirstShape> first;
+    if (shapes.found == ChordShapes::Found::Shapes && !shapes.fingerings.empty())
+        first = FirstShape{shapes.name, shapes.fingerings.front().frets, shapes.derived()};
+    return memo.emplace(chord, std::move(first)).first->second;
+}
+
 std::vector<BookDiagram> diagramsOf(const std::vector<SheetChord> &chords)
 {
     std::vector<BookDiagram> diagrams;
@@ -200,13 +245,11 @@ std::vector<BookDiagram> diagramsOf(const std::vector<SheetChord> &chords)
     for (const SheetChord &chord : chords) {
         if (!seen.insert(chord.text).second)
             continue;
-        const ChordShapes shapes = chordShapesFor(chord.text);
-        if (shapes.found != ChordShapes::Found::Shapes || shapes.fingerings.empty())
-            continue;
+        const std::optional<FirstShape> &shape = firstShapeOf(chord.text);
         // "Lam" and "La-" are one chord: one diagram, under the name written first.
-        if (!seen.insert("\x01" + shapes.name).second)
+        if (!shape || !seen.insert("\x01" + shape->name).second)
             continue;
-        diagrams.push_back({chord.text, shapes.fingerings.front().frets, shapes.derived()});
+        diagrams.push_back({chord.text, shape->frets, shape->derived});
     }
     return diagrams;
 }
@@ -320,7 +363,7 @@ LoadedSong songFromSheet(EntrySheet read, const BookEntry &entry)
             // A song that starts with chords is known by its first words.
             const auto lyric = std::find_if(
                 body.begin(), body.end(), [](const BookPair &p) { return !isBlankText(p.lyrics); });
-            song.title = lyric != body.end() ? std::string(trimmed(lyric->lyrics)) : name;
+            song.title = lyric != body.end() ? firstWords(lyric->lyrics) : name;
         }
     }
     if (song.title.empty())

@@ -221,8 +221,8 @@ private:
         return sized;
     }
 
-    // Drawn as outlines, not text: the fret number and the mark belong to the picture, and the
-    // text of the page reads title, key, chords and lyrics without them.
+    // Drawn as an outline, not text: the fret number belongs to the picture, and the text of the
+    // page reads title, key, chords and lyrics without it.
     void outline(const QFont &f, const QString &line, double x, double baseline)
     {
         QPainterPath path;
@@ -256,51 +256,62 @@ private:
         // fret on the fifth row and the number of the first row beside it.
         const int shift = highest - 5;
 
-        QPen thin(Qt::black, px(0.6));
-        m_painter->setPen(thin);
+        // Each kind of stroke as one path: a book holds hundreds of diagrams, and every
+        // separate line or ellipse is more for the PDF to hold and compress.
+        const QPen thin(Qt::black, px(0.6));
+        QPainterPath grid;
         for (int i = 0; i < 6; ++i) {
             const double x = gridLeft + i * sg;
-            m_painter->drawLine(QPointF(px(x), px(gridTop)), QPointF(px(x), px(gridTop + 5 * fg)));
+            grid.moveTo(px(x), px(gridTop));
+            grid.lineTo(px(x), px(gridTop + 5 * fg));
         }
-        for (int j = 0; j < 6; ++j) {
-            const double y = gridTop + j * fg;
-            if (j == 0 && shift <= 0) {
-                m_painter->setPen(QPen(Qt::black, px(1.8), Qt::SolidLine, Qt::FlatCap));
-                m_painter->drawLine(QPointF(px(gridLeft - 0.3), px(y - 0.6)),
-                                    QPointF(px(gridLeft + gridWidth + 0.3), px(y - 0.6)));
-                m_painter->setPen(thin);
-                continue;
-            }
-            m_painter->drawLine(QPointF(px(gridLeft), px(y)),
-                                QPointF(px(gridLeft + gridWidth), px(y)));
+        for (int j = shift <= 0 ? 1 : 0; j < 6; ++j) {
+            grid.moveTo(px(gridLeft), px(gridTop + j * fg));
+            grid.lineTo(px(gridLeft + gridWidth), px(gridTop + j * fg));
         }
         const double dot = std::min(sg, fg) * 0.36;
         const double mark = 1.5 * m_scale;
+        QPainterPath dots, rings;
         for (int i = 0; i < 6; ++i) {
             const int f = d.frets[std::size_t(i)];
             const double x = gridLeft + i * sg;
+            const double markY = gridTop - markerBand() / 2;
             if (f > 0) {
                 const int row = shift > 0 ? f - shift : f;
                 // A fingering wider than the grid keeps only the dots that fall on it.
                 if (row < 1 || row > 5)
                     continue;
-                m_painter->setPen(Qt::NoPen);
-                m_painter->setBrush(Qt::black);
-                m_painter->drawEllipse(QPointF(px(x), px(gridTop + (row - 0.5) * fg)), px(dot),
-                                       px(dot));
-                m_painter->setBrush(Qt::NoBrush);
-                m_painter->setPen(thin);
+                // A round-capped stroke of almost no length: a filled dot in a few bytes.
+                const double y = gridTop + (row - 0.5) * fg;
+                dots.moveTo(px(x), px(y));
+                dots.lineTo(px(x + 0.01), px(y));
             } else if (f == 0) {
-                m_painter->drawEllipse(QPointF(px(x), px(gridTop - markerBand() / 2)), px(mark),
-                                       px(mark));
+                rings.moveTo(px(x), px(markY));
+                rings.lineTo(px(x + 0.01), px(markY));
             } else {
-                const double y = gridTop - markerBand() / 2;
-                m_painter->drawLine(QPointF(px(x - mark), px(y - mark)),
-                                    QPointF(px(x + mark), px(y + mark)));
-                m_painter->drawLine(QPointF(px(x - mark), px(y + mark)),
-                                    QPointF(px(x + mark), px(y - mark)));
+                grid.moveTo(px(x - mark), px(markY - mark));
+                grid.lineTo(px(x + mark), px(markY + mark));
+                grid.moveTo(px(x - mark), px(markY + mark));
+                grid.lineTo(px(x + mark), px(markY - mark));
             }
         }
+        m_painter->setBrush(Qt::NoBrush);
+        m_painter->strokePath(grid, thin);
+        if (shift <= 0)
+            m_painter->strokePath(
+                [&] {
+                    QPainterPath nut;
+                    nut.moveTo(px(gridLeft - 0.3), px(gridTop - 0.6));
+                    nut.lineTo(px(gridLeft + gridWidth + 0.3), px(gridTop - 0.6));
+                    return nut;
+                }(),
+                QPen(Qt::black, px(1.8), Qt::SolidLine, Qt::FlatCap));
+        m_painter->strokePath(dots, QPen(Qt::black, px(2 * dot), Qt::SolidLine, Qt::RoundCap));
+        // An open string's ring: a black dot with a white one inside, above the nut.
+        m_painter->strokePath(rings,
+                              QPen(Qt::black, px(2 * mark + 0.6), Qt::SolidLine, Qt::RoundCap));
+        m_painter->strokePath(rings,
+                              QPen(Qt::white, px(2 * mark - 0.6), Qt::SolidLine, Qt::RoundCap));
         if (shift > 0) {
             const QString number = QString::number(shift + 1);
             m_painter->setPen(Qt::black);
@@ -310,13 +321,13 @@ private:
                     gridTop + 0.5 * fg + metrics.capHeight() / m_factor / 2);
         }
         if (d.derived) {
-            // The window marks a fingering the table lacks the same way.
+            // The window marks a fingering the table lacks the same way. As text: its outline
+            // drawn under every such diagram made the book's PDF several times larger.
             const QString derived = QStringLiteral("derivato");
             m_painter->setPen(quietColour());
-            const QFontMetricsF metrics(m_diagramMark, &m_device);
-            outline(m_diagramMark, derived,
-                    gridLeft + gridWidth / 2 - outlineWidth(m_diagramMark, derived) / 2,
-                    gridTop + 5 * fg + 1 * m_scale + metrics.ascent() / m_factor);
+            text(m_diagramMark, derived,
+                 gridLeft + gridWidth / 2 - advance(m_diagramMark, derived) / 2,
+                 gridTop + 5 * fg + 1 * m_scale);
         }
     }
 

@@ -130,6 +130,14 @@ TEST(BookSong, HeadingFromTheCatalogueCopyOrTheFirstWords)
     EXPECT_EQ(plain.title, "Scende la sera");
     EXPECT_EQ(plain.pairs.size(), 2u);
 
+    // Only so far as the first pause, and never a whole paragraph.
+    EXPECT_EQ(
+        loaded(sheetEntry({"Do  Fa", "Tutti mi dicon Maremma, Maremma, ma a me mi pare"})).title,
+        "Tutti mi dicon Maremma");
+    EXPECT_EQ(
+        loaded(sheetEntry({"Do  Fa", std::string(30, 'a') + " " + std::string(30, 'b')})).title,
+        std::string(30, 'a') + "…");
+
     // One without words by its name.
     EXPECT_EQ(loaded(sheetEntry({"Re La Sol"})).title, "foglio");
 }

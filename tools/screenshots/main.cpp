@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the pictures of the README and the guide from the real windows.
+#include "app/form1.h"
+#include "app/songbookdialog.h"
+#include "catalogue/ui/form4.h"
 #include "chords/agreement.h"
 #include "chords/ui/agreementsita2.h"
-#include "app/form1.h"
-#include "catalogue/ui/form4.h"
 #include "widgets/gradbutton.h"
 #include "widgets/sheeteditor.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -80,5 +83,43 @@ int main(int argc, char **argv)
     showHighFingering(form1.Accordi, QStringLiteral("SOL"), 7);
     ok = save(&form1, out + QStringLiteral("/finestra-principale.png")) && ok;
     ok = save(form1.Accordi, out + QStringLiteral("/accordo-alto.png")) && ok;
+
+    // A songbook of sample songs, one with a capo and one moved to another key, as
+    // "Canzoniere..." makes it; scripts/screenshots turns its first song's page into a picture.
+    SongbookDialog songbook([] { return SongbookDialog::OpenSheet{}; }, &form1);
+    SongbookDialog::Dialogs answers;
+    answers.openNames = [](QWidget *, const QString &, const QString &, const QString &) {
+        return QStringList();
+    };
+    answers.openName = [](QWidget *, const QString &, const QString &, const QString &) {
+        return QString();
+    };
+    answers.saveName = [&out](QWidget *, const QString &, const QString &, const QString &) {
+        return out + QStringLiteral("/canzoniere.pdf");
+    };
+    answers.pickCodes = [](QWidget *, const QString &) {
+        return QStringList{QStringLiteral("C032"), QStringLiteral("C019"), QStringLiteral("C010"),
+                           QStringLiteral("C027")};
+    };
+    songbook.setDialogs(answers);
+    songbook.titleField()->setText(QStringLiteral("Messa della sera"));
+    songbook.addFromCatalogue();
+    songbook.songList()->setCurrentRow(0);
+    const int capo =
+        songbook.capoBox()->findText(QStringLiteral("Capotasto al 2"), Qt::MatchStartsWith);
+    songbook.capoBox()->setCurrentIndex(capo);
+    emit songbook.capoBox()->activated(capo);
+    songbook.songList()->setCurrentRow(1);
+    const int key = songbook.keyBox()->findText(QStringLiteral("Mi minore"));
+    songbook.keyBox()->setCurrentIndex(key);
+    emit songbook.keyBox()->activated(key);
+    songbook.songList()->setCurrentRow(0);
+    songbook.resize(900, 560);
+    songbook.show();
+    ok = save(&songbook, out + QStringLiteral("/canzoniere-finestra.png")) && ok;
+    const bool book = songbook.savePdf();
+    std::cout << (book ? "wrote " : "could not write ")
+              << (out + QStringLiteral("/canzoniere.pdf")).toStdString() << '\n';
+    ok = book && ok;
     return ok ? 0 : 1;
 }
