@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form1.h"
 #include "catalogue/ui/form4.h"
+#include "chords/chordshapes.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -98,6 +99,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QString::fromLatin1(MelvoraVersion));
     QApplication::setDesktopFileName(QStringLiteral("melvora"));
     installItalianQtTranslations();
+    useTableFingeringsInLegends();
 
     // A file grown past the size limit (ulimit -f) fails to save with a message instead of
     // killing the window.

@@ -3,6 +3,7 @@
 
 #include "transpose/chordline.h"
 #include "transpose/key.h"
+#include "transpose/legend.h"
 #include "widgets/gradbutton.h"
 #include "widgets/sheeteditor.h"
 
@@ -47,6 +48,12 @@ QString PlacementWarning::text()
     if (const std::size_t bad = m_check.firstUnreadable(lines); bad != NoMisplacedLine) {
         // A mistyped chord stays as written while the others move: the player should know.
         const std::string_view token = unreadableChord(lines[bad]);
+        if (token.empty()) {
+            const std::string_view legend = staleLegend(lines[bad]);
+            return QStringLiteral("Diteggiatura da rivedere alla riga %1: %2")
+                .arg(bad + 1)
+                .arg(QString::fromUtf8(legend.data(), qsizetype(legend.size())));
+        }
         return QStringLiteral("Accordo non riconosciuto alla riga %1: %2")
             .arg(bad + 1)
             .arg(QString::fromUtf8(token.data(), qsizetype(token.size())));

@@ -5,7 +5,6 @@
 #include "transpose/chord.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 
@@ -63,34 +62,6 @@ int previousAgreement(int index)
 
 namespace {
 
-char lower(char c)
-{
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-// Suffixes the table spells one way and players another; lower case, the table's first.
-const std::vector<std::vector<std::string_view>> &suffixSpellings()
-{
-    static const std::vector<std::vector<std::string_view>> spellings = {
-        {"m", "min"},
-        {"7+", "maj7", "7maj"},
-        {"m7+", "mmaj7", "m7maj"},
-        {"4", "sus4", "sus"},
-        {"sus2", "2"},
-        {"add9", "(9)", "add2", "(add9)"},
-        {"madd9", "m(9)", "madd2", "m(add9)"},
-        {"7/4", "7sus4", "7sus"},
-        {"5+", "aug", "+"},
-        {"dim", "dim7", "o", "0"},
-        {"m7/5-", "m7b5", "m7(b5)"},
-        {"7/5-", "7b5", "7(b5)"},
-        {"7/5+", "7#5", "7(#5)"},
-        {"9/7+", "maj9"},
-        {"5", "(5)"},
-    };
-    return spellings;
-}
-
 int findIgnoringCase(std::string_view name)
 {
     for (int i = 0; i < AgreementCount; ++i) {
@@ -100,35 +71,38 @@ int findIgnoringCase(std::string_view name)
     return -1;
 }
 
-// The suffix in small letters with its signs written out; a capital M that starts no "Maj" or
-// "Min" is the major sign, as in "M7" and "7M".
-std::string foldedSuffix(std::string_view suffix)
+struct TableSuffix {
+    std::string_view text; // "m", "7+", "4", "m7/5-"
+    ChordTones tones;
+};
+
+// Every suffix the table writes, read by the chord reader, in the order the table first uses
+// them: the table's names are chords like any other.
+const std::vector<TableSuffix> &tableSuffixes()
 {
-    std::string folded;
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        const std::string_view rest = suffix.substr(i);
-        const bool digitAfter =
-            rest.size() > 2 && std::isdigit(static_cast<unsigned char>(rest[2]));
-        if (rest.starts_with("\xCE\x94")) {
-            // A triangle alone is the major seventh.
-            folded += digitAfter ? "maj" : "maj7";
-            ++i;
-        } else if (rest.starts_with("\xC2\xB0") || rest.starts_with("\xC3\xB8")) {
-            folded += rest[1] == '\xB0' ? "dim" : "m7b5";
-            ++i;
-        } else if (rest[0] == '\xB0' || rest[0] == '\xF8') {
-            folded += rest[0] == '\xB0' ? "dim" : "m7b5";
-        } else if (rest[0] == 'M' && !equalIgnoringCase(rest.substr(1, 2), "aj") &&
-                   !equalIgnoringCase(rest.substr(1, 2), "in")) {
-            folded += "maj";
-        } else {
-            folded += lower(rest[0]);
+    static const std::vector<TableSuffix> suffixes = [] {
+        std::vector<TableSuffix> found;
+        for (const TAgreement &a : AgreementTable) {
+            const std::optional<ChordToken> chord = parseChordToken(a.Name);
+            if (!chord)
+                continue;
+            const bool known = std::any_of(found.begin(), found.end(), [&](const TableSuffix &s) {
+                return s.text == chord->suffix;
+            });
+            if (!known)
+                found.push_back({chord->suffix, chord->tones});
         }
-    }
-    // The sheets' other minor sign.
-    if (!folded.empty() && folded.front() == '-')
-        folded.replace(0, 1, "m");
-    return folded;
+        return found;
+    }();
+    return suffixes;
+}
+
+std::size_t commonStart(std::string_view a, std::string_view b)
+{
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && equalIgnoringCase(a.substr(n, 1), b.substr(n, 1)))
+        ++n;
+    return n;
 }
 
 } // namespace
@@ -141,49 +115,51 @@ std::optional<TableSpelling> tableSpellingFor(std::string_view text)
         text.remove_suffix(1);
     // Typed by hand: English letters in lower case too, and "SIB" for SIb.
     constexpr NoteReading typed{.lowerEnglish = true, .capitalFlat = true};
-    const std::optional<NoteName> root = parseNoteName(text, typed);
-    if (!root)
-        return std::nullopt;
-    // The table's roots: sharps and flats as listed, no DOb, MI#, FAb or SI#.
-    static constexpr std::string_view sharpRoots[] = {"DO",  "DO#", "RE",   "RE#", "MI",  "FA",
-                                                      "FA#", "SOL", "SOL#", "LA",  "LA#", "SI"};
-    static constexpr std::string_view flatRoots[] = {"DO",   "REb", "RE",  "MIb", "MI",  "FA",
-                                                     "SOLb", "SOL", "LAb", "LA",  "SIb", "SI"};
-    const bool flat = root->accidental == 'b' || root->accidental == 'B';
+    const std::optional<ChordToken> chord = parseChordToken(text, typed);
+    if (!chord) {
+        // A table name the reader does not know as a chord ("LAm7/SI9") is still the table's.
+        const int index = findIgnoringCase(text);
+        if (index < 0)
+            return std::nullopt;
+        TableSpelling spelling;
+        spelling.root = AgreementTable[std::size_t(index)].Name;
+        spelling.suffixes = {""};
+        return spelling;
+    }
+    // The table's roots: sharps and flats as the chord writes them, no DOb, MI#, FAb or SI#.
     TableSpelling spelling;
-    spelling.root = flat ? flatRoots[root->pitch()] : sharpRoots[root->pitch()];
-    std::string_view rest = text.substr(root->length);
-    const std::size_t slash = rest.rfind('/');
-    if (slash != std::string_view::npos) {
-        const std::string_view after = rest.substr(slash + 1);
-        const std::optional<NoteName> note = parseNoteName(after, typed);
-        if (note && note->length == after.size()) {
-            spelling.bass.assign(1, '/').append(flatRoots[note->pitch()]);
-            rest = rest.substr(0, slash);
-        }
+    spelling.root = noteName(chord->root.pitch(), chord->root.accidental == 'b',
+                             NoteNaming::Italian, NameCase::Upper);
+    spelling.rootPitch = chord->root.pitch();
+    spelling.tones = chord->tones;
+    spelling.suffix = chord->suffix;
+    if (chord->bass)
+        spelling.bass =
+            "/" + noteName(chord->bass->pitch(), true, NoteNaming::Italian, NameCase::Upper);
+    // The table's suffixes for these notes, the one written most alike first ("7M" as "7+",
+    // "M7" as "maj7"), then in the table's order.
+    std::vector<const TableSuffix *> same;
+    for (const TableSuffix &suffix : tableSuffixes()) {
+        if (suffix.tones == chord->tones)
+            same.push_back(&suffix);
     }
-    // A capital M alone is the plain major chord, however the table spells a major one.
-    const std::string folded = rest == "M" ? std::string() : foldedSuffix(rest);
-    std::vector<std::string> &tries = spelling.suffixes;
-    const auto add = [&tries](std::string tried) {
-        if (std::find(tries.begin(), tries.end(), tried) == tries.end())
-            tries.push_back(std::move(tried));
-    };
-    add(folded);
-    if (folded.empty() || folded == "maj" || folded == "major") {
-        add("");
-        add("Maj");
-    }
-    for (const auto &spellings : suffixSpellings()) {
-        for (std::string_view written : spellings) {
-            // A longer suffix may start with a spelling, as "maj7/11" starts with "maj7"; the
-            // plain chord is only ever the whole suffix.
-            if (!written.empty() && folded.starts_with(written)) {
-                for (std::string_view other : spellings)
-                    add(std::string(other) + folded.substr(written.size()));
-            }
-        }
-    }
+    std::stable_sort(same.begin(), same.end(),
+                     [&chord](const TableSuffix *a, const TableSuffix *b) {
+                         // A plain major chord is the table's bare name, however its major sign is
+                         // written.
+                         const auto rank = [&chord](const TableSuffix *s) {
+                             if (equalIgnoringCase(s->text, chord->suffix))
+                                 return std::pair(chord->suffix.size() + 2, true);
+                             if (s->text.empty() && s->tones == tonesOf({0, 4, 7}))
+                                 return std::pair(chord->suffix.size() + 1, true);
+                             const ChordKind *kind = kindOf(s->tones);
+                             return std::pair(commonStart(s->text, chord->suffix),
+                                              kind && kind->name == s->text);
+                         };
+                         return rank(a) > rank(b);
+                     });
+    for (const TableSuffix *suffix : same)
+        spelling.suffixes.emplace_back(suffix->text);
     return spelling;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "transpose/chord.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,14 +43,16 @@ int previousAgreement(int index);
 // suffixes that name the same chord, as written first.
 struct TableSpelling {
     std::string root;                  // "SOL", "SIb"
-    std::vector<std::string> suffixes; // "7+", "maj7", "7maj"
+    std::vector<std::string> suffixes; // the table's suffixes for the chord's notes: "7+", "maj7"
     std::string bass;                  // "/SI", or empty
+    std::optional<ChordTones> tones;   // the notes the chord reader read, when it read one
+    int rootPitch = 0;
+    std::string suffix; // as written
 };
 
-// Nothing when the text starts with no note name. Letter case aside, except that a capital
-// "M" is major ("CM7", "LaM") and a small one minor: "-" for the minor sign, English letters,
-// a sharp bass for its flat, and "maj7", "7M", "Δ" for "7+", "sus4" for "4", "2" for "sus2",
-// "(9)" for "add9", "°" or "0" for "dim".
+// The chord as the chord reader reads it (any notation and case, every spelling of its kind),
+// spelled as the table spells it: its root, the table's suffixes with the same notes, its bass.
+// Nothing when the text is no chord and no name of the table.
 std::optional<TableSpelling> tableSpellingFor(std::string_view text);
 
 // The table's own spelling of a chord name as sheets and players write it (see

@@ -3,6 +3,7 @@
 
 #include "chords/agreement.h"
 #include "transpose/chord.h"
+#include "transpose/legend.h"
 
 #include <algorithm>
 #include <map>
@@ -101,6 +102,16 @@ std::pair<std::string, std::vector<ChordFingering>> plainChord(const TableSpelli
         if (const std::optional<Chord> chord = parseChord(name))
             return {name, searched(*chord, chord->root)};
     }
+    // A kind the table has no name for ("Cadd9", "Cunis", "C7#5#9"): its notes as the reader
+    // read them, named by its kind where the reader names it.
+    if (spelling.tones) {
+        const ChordKind *kind = kindOf(*spelling.tones);
+        const std::string suffix = kind ? std::string(kind->name) : spelling.suffix;
+        const std::string name = spelling.root + suffix;
+        const Chord chord =
+            parseChord(name).value_or(chordOfTones(spelling.rootPitch, *spelling.tones, suffix));
+        return {name, searched(chord, chord.root)};
+    }
     return {};
 }
 
@@ -155,7 +166,9 @@ std::optional<ChordFingering> soundingFingering(const std::string &name, const C
 {
     const Chord sounding = soundingChord(chord);
     if (sounding.added >= 0) {
-        TableSpelling plain{std::string(rootOf(name)), {sounding.suffix}, {}};
+        TableSpelling plain;
+        plain.root = rootOf(name);
+        plain.suffixes = {sounding.suffix};
         for (const ChordFingering &f : plainChord(plain).second) {
             const std::optional<Frets> voiced = withBassBest(f.frets, sounding);
             if (voiced && soundsAsWritten(chord, *voiced))
@@ -240,6 +253,19 @@ ChordShapes chordShapesFor(std::string_view text)
     else if (parseChordToken(text))
         shapes.found = ChordShapes::Found::NotInTable;
     return shapes;
+}
+
+std::vector<Frets> legendFingerings(std::string_view chordName)
+{
+    std::vector<Frets> frets;
+    for (const ChordFingering &f : soundingShapesFor(chordName).fingerings)
+        frets.push_back(f.frets);
+    return frets;
+}
+
+void useTableFingeringsInLegends()
+{
+    setFingeringSource(&legendFingerings);
 }
 
 } // namespace melvora

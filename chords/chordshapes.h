@@ -42,4 +42,11 @@ ChordShapes chordShapesFor(std::string_view text);
 // table's own.
 ChordShapes soundingShapesFor(std::string_view text);
 
+// The fingerings a chord legend gets after a chord command: the diagram's, first one first.
+std::vector<Frets> legendFingerings(std::string_view chordName);
+
+// Chord commands then write a legend's new fingering ("C x32010" up: "C# x46664") from the
+// table; the programs call it once at start.
+void useTableFingeringsInLegends();
+
 } // namespace melvora

@@ -159,6 +159,24 @@ std::optional<Chord> parseChord(std::string_view name)
     return chord;
 }
 
+Chord chordOfTones(int root, ChordTones tones, std::string suffix)
+{
+    Chord chord;
+    chord.root = root;
+    chord.suffix = std::move(suffix);
+    for (int d = 0; d < 12; ++d) {
+        if (hasTone(tones, d))
+            chord.tones.insert((root + d) % 12);
+    }
+    chord.required = chord.tones;
+    if (chord.tones.size() > 2)
+        chord.required.erase((root + 7) % 12);
+    if (chord.tones.size() >= 5)
+        chord.required.erase(root);
+    chord.minStrings = chord.tones.size() <= 3 ? 3 : 4;
+    return chord;
+}
+
 Chord soundingChord(const Chord &tableChord)
 {
     Chord chord = tableChord;

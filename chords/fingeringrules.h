@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "transpose/chord.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -24,6 +26,10 @@ struct Chord {
 };
 
 std::optional<Chord> parseChord(std::string_view name);
+
+// A chord beyond the table's names, from the notes the chord reader read: all of them allowed,
+// all required but a plain fifth, and the root of a chord of five notes or more.
+Chord chordOfTones(int root, ChordTones tones, std::string suffix);
 
 // The chord as a sheet means it, where a table name means less: the note after "/" is the bass,
 // and a 13 chord has its third (the table's "13" is 1 2 4 6 b7, which a guitarist hears as a

@@ -4,6 +4,7 @@
 #include "melvoraversion.h"
 #include "songbook/commandword.h"
 #include "transpose/chordline.h"
+#include "transpose/legend.h"
 #include "transpose/key.h"
 
 #include <algorithm>
@@ -516,6 +517,9 @@ std::string misplacementWarning(const Lines &sheet, const std::string &source)
     for (std::size_t i = 0; i < sheet.size(); i += 2) {
         if (const std::string_view token = unreadableChord(sheet[i]); !token.empty())
             return unreadableWarning(i, token, source);
+        if (const std::string_view legend = staleLegend(sheet[i]); !legend.empty())
+            return "warning: " + source + ", line " + std::to_string(i + 1) +
+                   ": fingering of another chord: " + std::string(legend);
     }
     return {};
 }

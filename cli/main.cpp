@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/cataloguefile.h"
 #include "catalogue/cataloguefolder.h"
+#include "chords/chordshapes.h"
 #include "cli/cataloguecmd.h"
 #include "cli/chordprocmd.h"
 #include "cli/commandline.h"
@@ -152,6 +153,13 @@ int runStreaming(const CommandLine &line, InputFile &in)
                       << '\n'
                       << std::flush;
         }
+        if (!warned && stream.firstStaleLegend() != NoMisplacedLine) {
+            warned = true;
+            std::cerr << "melvora-cli: warning: " << sourceName(line) << ", line "
+                      << stream.firstStaleLegend() + 1
+                      << ": fingering of another chord: " << stream.staleLegend() << '\n'
+                      << std::flush;
+        }
         write(out);
         return Result<void>();
     };
@@ -268,6 +276,7 @@ int main(int argc, char **argv)
     // file grown past the size limit (ulimit -f) as EFBIG, a message and a file left whole.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    useTableFingeringsInLegends();
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc &) {

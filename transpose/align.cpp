@@ -2,8 +2,8 @@
 #include "transpose/align.h"
 
 #include "text/utf8.h"
-#include "transpose/chordline.h"
 #include "transpose/chord.h"
+#include "transpose/chordline.h"
 
 #include <algorithm>
 

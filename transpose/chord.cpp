@@ -78,9 +78,9 @@ constexpr ChordTones Major = tonesOf({0, 4, 7});
 constexpr ChordKind kinds[] = {
     {"", Major, "|M|maj|Maj|MAJ|major|Major"},
     {"m", tonesOf({0, 3, 7}), "m|-|mi|min|minor"},
-    {"dim", tonesOf({0, 3, 6}), "dim|\xC2\xB0|\xB0|\xC2\xBA|\xBA"},
-    {"dim7", tonesOf({0, 3, 6, 9}),
-     "dim7|\xC2\xB0"
+    // Played as its seventh on a guitar, as the fingering table plays it.
+    {"dim", tonesOf({0, 3, 6, 9}),
+     "dim|\xC2\xB0|\xB0|\xC2\xBA|\xBA|dim7|\xC2\xB0"
      "7|\xB0"
      "7|\xC2\xBA"
      "7|\xBA"

@@ -238,8 +238,16 @@ std::string movedByPitch(const ChordToken &was, const Expected &expected)
 void checkName(std::string_view chord, std::string &name, const Expected &expected)
 {
     const std::optional<ChordToken> was = parseChordToken(chord);
-    if (was && !renamedRight(*was, name, expected))
-        name = movedByPitch(*was, expected);
+    if (!was || renamedRight(*was, name, expected))
+        return;
+    name = movedByPitch(*was, expected);
+    // "C#o7" a semitone up is no "Do7", which reads as the Italian C7: the kind by its name.
+    const ChordKind *kind = kindOf(was->tones);
+    if (!renamedRight(*was, name, expected) && kind) {
+        ChordToken named = *was;
+        named.suffix = kind->name;
+        name = movedByPitch(named, expected);
+    }
 }
 
 // Each chord's name after the passes, worked out once per chord: the chains' name when it is the

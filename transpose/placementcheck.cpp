@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transpose/placementcheck.h"
 
+#include "transpose/legend.h"
+
 #include <algorithm>
 
 namespace melvora {
@@ -42,7 +44,9 @@ LineShape PlacementCheck::shapeAt(const Lines &sheet, std::size_t index)
     if (shape == UnknownShape) {
         std::string_view unreadable;
         shape = static_cast<std::uint8_t>(lineShape(sheet[index], unreadable));
-        if (!unreadable.empty())
+        // A legend whose fingering plays another chord is for the player to look at too.
+        if (!unreadable.empty() ||
+            (shape == std::uint8_t(LineShape::Chord) && !staleLegend(sheet[index]).empty()))
             shape |= UnreadableBit;
     }
     return static_cast<LineShape>(shape & ~UnreadableBit);

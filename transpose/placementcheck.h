@@ -29,7 +29,8 @@ public:
     std::size_t firstMisplaced(const Lines &sheet);
 
     // The first chord line (at a chord position) holding a token written like a chord that is
-    // none ("SOI-"), or NoMisplacedLine; meant for a sheet with no line out of place.
+    // none ("SOI-") or a legend whose fingering plays another chord ("C# x32010"), or
+    // NoMisplacedLine; meant for a sheet with no line out of place.
     std::size_t firstUnreadable(const Lines &sheet);
 
 private:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transpose/sheetstream.h"
 
+#include "transpose/legend.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -72,7 +74,19 @@ void SheetStream::flush(std::size_t count, Lines &out)
     m_held.erase(m_held.begin(), m_held.begin() + std::ptrdiff_t(count));
     for (const std::vector<ChordOperation> &passes : m_passes)
         rewriteChordLines(m_part, passes);
+    lookForStaleLegend(m_part, m_part.size());
     std::move(m_part.begin(), m_part.end(), std::back_inserter(out));
+}
+
+void SheetStream::lookForStaleLegend(const Lines &lines, std::size_t count)
+{
+    for (std::size_t i = 0; i < count && m_firstStale == NoMisplacedLine; i += 2) {
+        if (const std::string_view legend = melvora::staleLegend(lines[i]); !legend.empty()) {
+            m_firstStale = m_sent + i;
+            m_stale.assign(legend);
+        }
+    }
+    m_sent += count;
 }
 
 void SheetStream::finish(Lines &out)
@@ -81,6 +95,7 @@ void SheetStream::finish(Lines &out)
         judge(LineShape::Empty);
     for (const SheetCommand &command : m_commands)
         runSheetCommand(m_held, command);
+    lookForStaleLegend(m_held, m_held.size());
     std::move(m_held.begin(), m_held.end(), std::back_inserter(out));
     m_held.clear();
 }

@@ -35,9 +35,14 @@ public:
     // NoMisplacedLine while none is known.
     std::size_t firstUnreadable() const { return m_firstUnreadable; }
     const std::string &unreadable() const { return m_unreadable; }
+    // The first chord line that goes out with a legend whose fingering plays another chord (a
+    // chord the table has no fingering for keeps its old one), and that legend.
+    std::size_t firstStaleLegend() const { return m_firstStale; }
+    const std::string &staleLegend() const { return m_stale; }
 
 private:
     void flush(std::size_t count, Lines &out);
+    void lookForStaleLegend(const Lines &lines, std::size_t count);
     void judge(LineShape below);
 
     std::vector<SheetCommand> m_commands;
@@ -53,6 +58,9 @@ private:
     LineKind m_firstMisplacedKind = LineKind::Empty;
     std::size_t m_firstUnreadable = NoMisplacedLine;
     std::string m_unreadable;
+    std::size_t m_sent = 0; // lines gone out
+    std::size_t m_firstStale = NoMisplacedLine;
+    std::string m_stale;
 };
 
 } // namespace melvora

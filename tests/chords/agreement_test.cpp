@@ -351,7 +351,7 @@ TEST(AgreementNames, FindTheTableSpellingOfAWrittenChord)
         {"a sharp bass the table spells flat", "Mi/Re#", "MI/MIb"},
         {"an English bass", "C/B", "DO/SI"},
         {"major seventh spelt the other way", "Fa#maj7", "FA#7+"},
-        {"suspended fourth spelt the other way", "Dsus4", "RE4"},
+        {"suspended fourth spelt the other way", "Dsus4", "REsus"},
         {"suffix with its own slash", "La7/5-", "LA7/5-"},
         {"capitals with a flat", "SIB", "SIb"},
         {"whole table name", "SIbsus4/LAb", "SIbsus4/LAb"},
@@ -368,7 +368,7 @@ TEST(AgreementNames, FindTheTableSpellingOfAWrittenChord)
         {"Maj7 in capitals", "GMaj7", "SOLmaj7"},
         {"small m stays minor", "Cm7", "DOm7"},
         {"minor major seventh", "AmM7", "LAm7+"},
-        {"second for sus2", "Re2", "REsus2"},
+        {"second for the added ninth, which the table lacks on RE", "Re2", ""},
         {"degree sign", "Do\xC2\xB0", "DOdim"},
         {"empty", "", ""},
     };

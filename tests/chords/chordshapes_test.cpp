@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chords/agreement.h"
 #include "chords/chordshapes.h"
+#include "text/lines.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST(ChordShapes, ChordsBeyondTheTableFollowItsRules)
 
 TEST(ChordShapes, TableChordsKeepTheTablesFingerings)
 {
-    for (const char *written : {"LAm", "Do/Si", "CM7", "Re2"}) {
+    for (const char *written : {"LAm", "Do/Si", "CM7", "Resus2"}) {
         const ChordShapes shapes = chordShapesFor(written);
         const std::string_view name = agreementNameFor(written);
         ASSERT_FALSE(name.empty()) << written;
@@ -136,10 +137,54 @@ TEST(SoundingShapes, AsPlayersWriteThem)
 
 TEST(ChordShapes, TellsAChordWithoutFingeringsFromNoChord)
 {
-    EXPECT_EQ(chordShapesFor("C13b9").found, ChordShapes::Found::NotInTable);
+    // Every note of an altered dominant cannot sound on six strings within the hand's reach.
+    EXPECT_EQ(chordShapesFor("C7alt").found, ChordShapes::Found::NotInTable);
+    // A kind beyond the table's names is worked out from the notes the reader read.
+    EXPECT_EQ(chordShapesFor("C13b9").found, ChordShapes::Found::Shapes);
     EXPECT_EQ(chordShapesFor("Do7/Xyz").found, ChordShapes::Found::NoChord);
     EXPECT_EQ(chordShapesFor("ciao").found, ChordShapes::Found::NoChord);
     EXPECT_EQ(chordShapesFor("").found, ChordShapes::Found::NoChord);
+}
+
+} // namespace
+
+#include "tests/support/chordspellings.h"
+#include "transpose/legend.h"
+#include "transpose/sheetcommands.h"
+
+namespace {
+
+// The diagram reads the chords the transposer moves: each spelling finds a name the chord
+// reader reads as the same chord, and a first fingering that plays only its notes.
+TEST(ChordShapes, TheDiagramReadsEverySpellingAsTheTransposerDoes)
+{
+    for (const auto &c : testsupport::chordSpellings) {
+        SCOPED_TRACE(c.text);
+        const ChordShapes shapes = soundingShapesFor(c.text);
+        const std::optional<ChordToken> written = parseChordToken(c.text);
+        ASSERT_TRUE(written.has_value());
+        if (shapes.found != ChordShapes::Found::Shapes) {
+            // A chord no hand can play within the rules: the diagram says so by name.
+            EXPECT_EQ(shapes.found, ChordShapes::Found::NotInTable);
+            continue;
+        }
+        const std::optional<ChordToken> shown = parseChordToken(shapes.name);
+        if (shown) {
+            EXPECT_EQ(shown->root.pitch(), c.root) << shapes.name;
+        }
+        EXPECT_TRUE(soundsChord(shapes.fingerings.front().frets, *written))
+            << shapes.name << " " << toString(shapes.fingerings.front().frets);
+    }
+}
+
+TEST(ChordShapes, LegendsTakeTheTablesFingeringOfTheNewChord)
+{
+    useTableFingeringsInLegends();
+    Lines sheet{"C x32010   G 320003   D#dim: xx1212", "testo"};
+    runSheetCommand(sheet, sheetCommand(CommandId::ToneUp));
+    EXPECT_EQ(sheet.front(), "D x00232   A x02220   Fdim:  120101");
+    EXPECT_EQ(staleLegend(sheet.front()), "");
+    setFingeringSource(nullptr);
 }
 
 } // namespace

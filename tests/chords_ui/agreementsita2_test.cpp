@@ -620,18 +620,18 @@ private slots:
     void aSheetChordWithoutFingeringsEmptiesTheDiagramAndSaysSo()
     {
         choose(QStringLiteral("LAm"));
-        QVERIFY(!m_control->showChordName(QStringLiteral("C13b9")));
+        QVERIFY(!m_control->showChordName(QStringLiteral("C7alt")));
         QCOMPARE(m_control->chordIndex(), -1);
         QVERIFY(!m_control->shownFrets());
         // The field shows the whole name; the box says why it draws nothing.
-        QCOMPARE(m_list->currentText(), QStringLiteral("C13b9"));
-        QCOMPARE(m_control->message(), QStringLiteral("Nessuna diteggiatura per «C13b9»"));
+        QCOMPARE(m_list->currentText(), QStringLiteral("C7alt"));
+        QCOMPARE(m_control->message(), QStringLiteral("Nessuna diteggiatura per «C7alt»"));
         const QImage image = picture();
         QVERIFY(labelBox(image, QRect(0, band + step, 154, 4 * step)).isValid());
         // No grid: the top fret line and the string lines below the words are not drawn.
         QVERIFY(!isBlack(image, stringX(1) + step / 2, band + step));
         QVERIFY(!isBlack(image, stringX(3), band + 5 * step + 5));
-        QVERIFY(m_control->accessibleName().contains(QStringLiteral("C13b9")));
+        QVERIFY(m_control->accessibleName().contains(QStringLiteral("C7alt")));
     }
 
     // Orca 43 says nothing for a name change that Qt 6.4 sends: each step moves the focus to the

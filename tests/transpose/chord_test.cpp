@@ -147,3 +147,139 @@ TEST(ChordToken, LooseReadingOfTypedNames)
 }
 
 } // namespace
+
+#include "tests/support/chordspellings.h"
+#include "transpose/chordline.h"
+#include "transpose/key.h"
+#include "transpose/sheetcommands.h"
+
+namespace {
+
+using testsupport::chordSpellings;
+using testsupport::notChords;
+
+ChordTones tonesOfList(std::initializer_list<int> notes)
+{
+    ChordTones tones = 0;
+    for (int n : notes)
+        tones = static_cast<ChordTones>(tones | 1u << n);
+    return tones;
+}
+
+// The chord reader against a musician's reading of each spelling.
+TEST(ChordSpellings, ReadAsAMusicianReadsThem)
+{
+    for (const auto &c : chordSpellings) {
+        SCOPED_TRACE(c.text);
+        const std::optional<ChordToken> chord = parseChordToken(c.text);
+        ASSERT_TRUE(chord.has_value());
+        EXPECT_EQ(chord->root.pitch(), c.root);
+        EXPECT_EQ(chord->tones, tonesOfList(c.notes));
+        EXPECT_EQ(chord->bass ? chord->bass->pitch() : -1, c.bass);
+    }
+    for (const char *word : notChords)
+        EXPECT_FALSE(parseChordToken(word).has_value()) << word;
+}
+
+// Every other reader takes the same chords: the line reader keeps each on a chord line among
+// others, the key judge counts it with its quality, and a semitone moves its root and bass
+// while keeping its notes, in either notation.
+TEST(ChordSpellings, EveryReaderAgrees)
+{
+    for (const auto &c : chordSpellings) {
+        SCOPED_TRACE(c.text);
+        const std::string line = std::string("C   ") + c.text + "   G";
+        std::vector<LineToken> tokens;
+        ASSERT_EQ(scanLine(line, tokens), LineShape::Chord);
+        ASSERT_EQ(tokens.size(), 3U);
+        EXPECT_EQ(tokens[1].role, LineToken::Role::Chord);
+
+        const std::vector<SheetChord> read = sheetChords({line, "testo"});
+        ASSERT_EQ(read.size(), 3U);
+        EXPECT_EQ(read[1].root, c.root);
+        EXPECT_EQ(read[1].quality, qualityOf(tonesOfList(c.notes)));
+        EXPECT_EQ(read[1].bass, c.bass);
+
+        for (const CommandId id : {CommandId::Up, CommandId::Down, CommandId::ToneUpEnglish}) {
+            Lines sheet{c.text, "testo"};
+            runSheetCommand(sheet, sheetCommand(id));
+            std::string moved = sheet.front();
+            moved.erase(moved.find_last_not_of(' ') + 1);
+            const std::optional<ChordToken> now =
+                parseChordToken(moved, {.lowerEnglish = moved[0] >= 'a'});
+            ASSERT_TRUE(now.has_value()) << moved;
+            const int step = id == CommandId::Up ? 1 : id == CommandId::Down ? 11 : 2;
+            EXPECT_EQ(now->root.pitch(), (c.root + step) % 12) << moved;
+            EXPECT_EQ(now->tones, tonesOfList(c.notes)) << moved;
+            EXPECT_EQ(now->bass ? now->bass->pitch() : -1, c.bass < 0 ? -1 : (c.bass + step) % 12)
+                << moved;
+        }
+    }
+}
+
+// Every kind of the reader's table in every spelling it lists, on all twelve roots in both
+// notations: read as that kind and moved a semitone as that kind.
+TEST(ChordSpellings, EveryKindOnEveryRoot)
+{
+    const char *const italian[] = {"Do",  "Do#", "Re",   "Mib", "Mi",  "Fa",
+                                   "Fa#", "Sol", "Sol#", "La",  "Sib", "Si"};
+    const char *const english[] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "G#", "A", "Bb", "B"};
+    int spellings = 0;
+    int read = 0;
+    int moved = 0;
+    for (const ChordKind &kind : chordKinds()) {
+        std::string_view rest = kind.spellings;
+        for (;;) {
+            const std::size_t bar = rest.find('|');
+            const std::string suffix(rest.substr(0, bar));
+            for (const auto *names : {italian, english}) {
+                for (int pitch = 0; pitch < 12; ++pitch) {
+                    const std::string text = names[pitch] + suffix;
+                    const bool italianRoot = names == italian;
+                    // The English minor words are no suffix after an Italian name ("Remi"); a
+                    // sign first reads as the root's own ("C#5" is C# power, not C aug); an
+                    // English D or F before "o" or "a" is an Italian name ("Do7", "Faug" aside).
+                    if (italianRoot && suffix.starts_with("mi") && suffix != "min")
+                        continue;
+                    if (!suffix.empty() && (suffix[0] == '#' || suffix[0] == 'b'))
+                        continue;
+                    if (!italianRoot && (text.starts_with("Do") || text.starts_with("Fa")) &&
+                        !parseChordToken(text.substr(0, 2)).has_value())
+                        continue;
+                    if (!italianRoot && text.starts_with("Do"))
+                        continue;
+                    ++spellings;
+                    const std::optional<ChordToken> chord = parseChordToken(text);
+                    const bool right =
+                        chord && chord->root.pitch() == pitch && chord->tones == kind.tones;
+                    read += right;
+                    EXPECT_TRUE(right) << text;
+                    Lines sheet{"Do   " + text + "   Sol", "testo"};
+                    if (!italianRoot)
+                        sheet.front() = "C   " + text + "   G";
+                    runSheetCommand(sheet, sheetCommand(CommandId::Up));
+                    std::vector<LineToken> tokens;
+                    scanLine(sheet.front(), tokens);
+                    std::optional<ChordToken> now;
+                    if (tokens.size() == 3)
+                        now =
+                            parseChordToken(std::string_view(sheet.front())
+                                                .substr(tokens[1].chordBegin,
+                                                        tokens[1].chordEnd - tokens[1].chordBegin));
+                    const bool ok =
+                        now && now->root.pitch() == (pitch + 1) % 12 && now->tones == kind.tones;
+                    moved += ok;
+                    EXPECT_TRUE(ok) << text << " -> " << sheet.front();
+                }
+            }
+            if (bar == std::string_view::npos)
+                break;
+            rest.remove_prefix(bar + 1);
+        }
+    }
+    std::cout << "Chord kinds: " << chordKinds().size() << " kinds, " << spellings
+              << " spellings on twelve roots in both notations: " << read << " read right, "
+              << moved << " moved right\n";
+}
+
+} // namespace

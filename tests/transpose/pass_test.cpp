@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "transpose/legend.h"
 #include "transpose/operations.h"
 #include "transpose/pass.h"
 #include "transpose/sheetcommands.h"
@@ -126,6 +127,25 @@ TEST(ChordLinePass, EveryChordFound)
         // Into Italian names a small minor writes its minor out; a flat stays a small letter.
         {engIta, "C   d   G", "Do  rem Sol"},
         {sharpFlat, "C  f#  G", "C  gb  G"},
+        // Spellings the chains do not know move by pitch, their suffix as written.
+        {upEnglish, "Cmi7 F", "C#mi7 F#"},
+        {up, "F  Cno3  G  Am", "F# C#no3 G# A#m"},
+        {up, "C Co7 F G", "C# C#o7 F# G#"},
+        {up, "Sol  Do7.11+  Re", "Sol# Do#7.11+ Re#"},
+        // Sheets written in small letters keep them; a lyric of note names stays a lyric.
+        {up, "em c am g d", "fm c# a#m g# d#"},
+        {up, "f#m | A | E | c#m", "gm  | A# | F | dm"},
+        {up, "a bad egg", "a bad egg"},
+        // Repeat signs, bar lines and brackets a web page left stay beside their chords.
+        {up, "D - G - //: D A ://", "D# - G# - //: D# A# ://"},
+        {up, "G]  Em  [C", "G#] Fm  [C#"},
+        {up, "C ///  G ///", "C# /// G# ///"},
+        // Chords typed together are two chords.
+        {up, "SolDo  Re  AmE7", "Sol#Do# Re# A#mF7"},
+        // Lines that are no chord lines stay as written, however many note names they hold.
+        {up, "Tuning: E A D G B E", "Tuning: E A D G B E"},
+        {up, "A Te che sei del mondo", "A Te che sei del mondo"},
+        {upEnglish, "You're here", "You're here"},
     };
     for (const auto &c : cases) {
         Lines sheet{c.line, "lode a te"};
@@ -171,4 +191,47 @@ TEST(ChordLinePass, SectionNamesBeforeChordsAreKept)
     sheet = {"Solo la notte"};
     runPass(sheet, ChordOperation::SemitoneUp);
     EXPECT_EQ(sheet, (Lines{"Solo la notte"}));
+}
+
+namespace {
+
+std::vector<Frets> fakeFingerings(std::string_view chord)
+{
+    if (chord == "C#")
+        return {Frets{-1, 4, 6, 6, 6, 4}};
+    if (chord == "D")
+        return {Frets{-1, 10, 12, 12, 12, 10}, Frets{-1, -1, 0, 2, 3, 2}};
+    return {};
+}
+
+} // namespace
+
+// A legend's fingering becomes the new chord's, written as the legend writes it; a chord with no
+// fingering keeps the old one, which the warning then names.
+TEST(ChordLinePass, LegendsGetTheNewChordsFingering)
+{
+    setFingeringSource(&fakeFingerings);
+    const struct {
+        const char *line;
+        int semitones;
+        const char *expected;
+        const char *stale;
+    } cases[] = {
+        {"C x32010", 1, "C# x46664", ""},
+        {"C (x-3-2-0-1-0)", 1, "C# (x-4-6-6-6-4)", ""},
+        {"C  X32010", 2, "D  XX0232", ""},  // a compact form takes no fret above the ninth
+        {"C: x32010", 1, "C#: x46664", ""}, // a colon after the chord
+        {"Am x02210", 1, "A#m x02210", "A#m x02210"},
+    };
+    for (const auto &c : cases) {
+        Lines sheet{c.line, "testo"};
+        semitoneSteps(sheet, Direction::Up, c.semitones);
+        EXPECT_EQ(sheet.front(), c.expected) << c.line;
+        EXPECT_EQ(staleLegend(sheet.front()), c.stale) << c.line;
+    }
+    setFingeringSource(nullptr);
+    Lines sheet{"C x32010", "testo"};
+    runPass(sheet, ChordOperation::SemitoneUp);
+    EXPECT_EQ(sheet.front(), "C# x32010");
+    EXPECT_EQ(staleLegend(sheet.front()), "C# x32010");
 }
