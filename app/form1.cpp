@@ -416,8 +416,19 @@ void TForm1::setInitialSheetAndAccessibility()
     RxRichEdit1->clearUndoRedoStacks();
 
     RxRichEdit1->setAccessibleName(QStringLiteral("Testo del canto"));
-    RxRichEdit1->setAccessibleDescription(RxRichEdit1->toolTip());
-    ComboBox1->setAccessibleName(QStringLiteral("Trasporta di"));
+    // Tab types a tab in the sheet, as the sheets pasted from the web hold them.
+    RxRichEdit1->setAccessibleDescription(RxRichEdit1->toolTip() +
+                                          QStringLiteral(". Ctrl+Tab passa ai pulsanti."));
+    // A combo box's accessible name is its value on Linux: a label names it instead, kept under
+    // the field, where the eye never meets it and a screen reader does.
+    const QString stepName = QStringLiteral("Trasporta di");
+    ComboBox1->setAccessibleName(stepName);
+    ComboBox1->lineEdit()->setAccessibleName(stepName);
+    auto *stepLabel = new QLabel(stepName, Altri);
+    stepLabel->setObjectName(QStringLiteral("ComboBox1Etichetta"));
+    stepLabel->setBuddy(ComboBox1);
+    NoBDEResizerPanel1->addControl(stepLabel, {6, 34, 138, 26});
+    stepLabel->lower();
     CheckBox1->setAccessibleName(QStringLiteral("Trasporta in su (+)"));
     CheckBox2->setAccessibleName(QStringLiteral("Trasporta in giù (-)"));
     for (QCheckBox *box : {CheckBox1, CheckBox2})

@@ -235,7 +235,8 @@ private:
     // Writes the sheet in format, or in UTF-8 when the user agrees: the format written, or
     // nothing after a message.
     std::optional<melvora::TextFormat> writeSheet(const QString &path, melvora::TextFormat format);
-    void loadSheet(melvora::SheetDocument::Loaded loaded, bool modified);
+    // A recovered sheet keeps its text as it was: without finalBreak it ends with no line break.
+    void loadSheet(melvora::SheetDocument::Loaded loaded, bool modified, bool finalBreak = true);
     void saveSettings();
     void addRecentFile(const QString &path);
     void rebuildRecentMenu();

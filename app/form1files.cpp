@@ -10,10 +10,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -28,6 +30,32 @@ using namespace melvora;
 
 namespace melvora {
 namespace {
+
+// Two windows that crashed ask one question each at the next start: each names its sheet by its
+// first words and the time it was last kept.
+QString restoreQuestion(const AutosaveRecord &record, const QDateTime &kept)
+{
+    QString first;
+    for (const std::string &line : record.lines) {
+        first = QString::fromUtf8(line.data(), qsizetype(line.size())).simplified();
+        if (!first.isEmpty())
+            break;
+    }
+    constexpr qsizetype shown = 40;
+    if (first.size() > shown)
+        first = first.left(shown - 1).trimmed() + QChar(0x2026);
+    QString question = QStringLiteral("Ripristinare il foglio non salvato");
+    if (!first.isEmpty())
+        question += QStringLiteral(" che comincia con «%1»").arg(first);
+    if (!record.filePath.empty())
+        question += QStringLiteral(" (modifiche a «%1»)")
+                        .arg(QFileInfo(QFile::decodeName(record.filePath.c_str())).fileName());
+    if (kept.isValid())
+        question += QStringLiteral(", tenuto il %1 alle %2")
+                        .arg(QLocale(QLocale::Italian).toString(kept.date(), QLocale::ShortFormat),
+                             kept.time().toString(QStringLiteral("HH:mm")));
+    return question + QLatin1Char('?');
+}
 
 const QString SheetFilter =
     QStringLiteral("Canti (*.txt *.cho *.crd *.chopro *.chordpro);;Testo (*.txt);;"
@@ -119,7 +147,8 @@ void TForm1::buildFileMenu()
          &TForm1::exportChordPro);
     rebuildRecentMenu();
 
-    m_document = new SheetDocument([this] { return sheetLines(); }, this);
+    // The autosave keeps the text's blocks: an empty last one is the sheet's final line break.
+    m_document = new SheetDocument([this] { return RxRichEdit1->blocks(); }, this);
     connect(m_document, &SheetDocument::stateChanged, this, &TForm1::updateTitle);
     connect(RxRichEdit1, &SheetEditor::changed, this, &TForm1::sheetEdited);
     // Ahead of the editor's own handling, which would insert a dropped file's address as text.
@@ -221,11 +250,14 @@ bool TForm1::confirmDiscard(bool neverSavedToo)
     return false;
 }
 
-void TForm1::loadSheet(SheetDocument::Loaded loaded, bool modified)
+void TForm1::loadSheet(SheetDocument::Loaded loaded, bool modified, bool finalBreak)
 {
     m_loading = true;
     RxRichEdit1->setPlainText(QString());
-    setSheetLines(std::move(loaded.lines));
+    if (finalBreak)
+        setSheetLines(std::move(loaded.lines));
+    else
+        RxRichEdit1->assignBlocks(std::move(loaded.lines));
     // An opened song is a new start: undoing past it would leave another song under its name.
     RxRichEdit1->clearUndoRedoStacks();
     m_loading = false;
@@ -421,14 +453,20 @@ void TForm1::startSession()
         // session; after a crash the user is asked.
         const bool restore =
             recovery.leftOnClose ||
-            m_dialogs.askYesNo(this, QStringLiteral("Ripristinare il foglio non salvato?"));
+            m_dialogs.askYesNo(
+                this,
+                restoreQuestion(*record, QFileInfo(m_document->autosavePath()).lastModified()));
         // Ended while asked: the sheet stays for the next start, which asks again.
         if (m_terminating)
             return;
         if (restore) {
-            loadSheet({std::move(record->lines), record->format,
+            Lines lines = std::move(record->lines);
+            const bool finalBreak = !lines.empty() && lines.back().empty();
+            if (finalBreak)
+                lines.pop_back();
+            loadSheet({std::move(lines), record->format,
                        QFile::decodeName(record->filePath.c_str()), QString(), std::nullopt},
-                      true);
+                      true, finalBreak);
             return;
         }
         m_document->removeAutosave();

@@ -14,6 +14,8 @@ namespace melvora {
 PlacementWarning::PlacementWarning(SheetEditor *sheet, GradButton *field, QObject *parent)
     : QObject(parent), m_sheet(sheet), m_field(field)
 {
+    // Heard by a screen reader when it appears, as a user who sees it notices it.
+    m_field->setNotice(true);
     connect(m_sheet, &SheetEditor::linesReplaced, this, [this](int first, int removed, int added) {
         const std::vector<int> &rows = m_sheet->changedLines();
         if (rows.empty())
@@ -81,8 +83,13 @@ void PlacementWarning::update()
 
 void PlacementWarning::showNotice(const QString &notice)
 {
+    const bool wasShown = m_field->isVisibleTo(m_field->parentWidget());
     m_notice = notice;
     update();
+    // The answer to what the user just did is heard even where the field stood already; a line
+    // number moving as the user types is not.
+    if (wasShown)
+        m_field->announce();
 }
 
 void PlacementWarning::clearNotice()

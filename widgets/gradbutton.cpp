@@ -29,6 +29,8 @@ public:
 
     QAccessible::Role role() const override
     {
+        if (button()->isNotice())
+            return QAccessible::Notification;
         return button()->isField() ? QAccessible::StaticText : QAccessible::Button;
     }
     QString text(QAccessible::Text t) const override
@@ -85,6 +87,16 @@ void GradButton::setCaption(const QString &caption)
     setText(caption);
     setAccessibleName(caption);
     update();
+}
+
+void GradButton::announce()
+{
+    // Orca says a notification when it turns to showing, so the event it heard at first is sent
+    // again.
+    if (!isVisible() || !QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
 }
 
 void GradButton::setCaptionColor(const QColor &color)

@@ -28,6 +28,12 @@ public:
     bool isField() const { return m_field; }
     void setField(bool field);
 
+    // A notice appears by itself, where the eye is: screen readers say it when it is shown, and
+    // again on announce(), as a desktop notification.
+    bool isNotice() const { return m_notice; }
+    void setNotice(bool notice) { m_notice = notice; }
+    void announce();
+
     QSize sizeHint() const override;
 
 protected:
@@ -41,6 +47,7 @@ private:
     QColor m_face{0, 128, 128};
     QColor m_captionColor{Qt::white};
     bool m_field = false;
+    bool m_notice = false;
     // Measuring the caption is the dearest part of a paint; it is redone only when the caption,
     // the room or the font changed.
     struct CaptionFit {

@@ -369,6 +369,13 @@ void SheetEditor::assignLines(const QStringList &lines)
     assignText(text);
 }
 
+void SheetEditor::assignBlocks(Blocks blocks)
+{
+    if (blocks.empty())
+        blocks.emplace_back();
+    replaceBlocks(std::move(blocks));
+}
+
 void SheetEditor::assignSheetLines(Blocks lines)
 {
     // Each line ends with its break, so the text ends with an empty last block.

@@ -56,6 +56,9 @@ public:
     void assignText(const QString &text);
     void assignLines(const QStringList &lines);
     void assignSheetLines(Blocks lines);
+    // The text of blocks as they stand, as one edit: an empty last block is a final line break,
+    // and without one the text ends with no break.
+    void assignBlocks(Blocks blocks);
     // A command that rewrites lines where they stand, pass by pass: one undo step for all its
     // passes, and nothing copied of the lines it leaves alone. The caret stays as with
     // assignSheetLines.

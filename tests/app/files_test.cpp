@@ -48,6 +48,7 @@ struct Answers {
     bool replace = false;
     int saveQuestions = 0;
     int yesNoQuestions = 0;
+    QString lastQuestion;
     QStringList replaceQuestions;
 
     TForm1::FileDialogs dialogs()
@@ -64,8 +65,9 @@ struct Answers {
             ++saveQuestions;
             return choice;
         };
-        d.askYesNo = [this](QWidget *, const QString &) {
+        d.askYesNo = [this](QWidget *, const QString &question) {
             ++yesNoQuestions;
+            lastQuestion = question;
             return yes;
         };
         d.askReplace = [this](QWidget *, const QString &question) {
@@ -99,6 +101,8 @@ private slots:
     void settingsKeptForTheNextStart();
     void unsavedSheetOfferedBackAfterACrash();
     void sheetLeftUnsavedOnExitIsThereNextStart();
+    void recoveredSheetEndsAsItDidAndIsNamed_data();
+    void recoveredSheetEndsAsItDidAndIsNamed();
     void damagedAutosaveNamedInAMessage();
 
 private:
@@ -550,6 +554,37 @@ void FilesTest::sheetLeftUnsavedOnExitIsThereNextStart()
     form.startSession();
     QCOMPARE(answers.yesNoQuestions, 0);
     QVERIFY(form.sheetLines() != (Lines{"Sol", "Incollato e trasportato"}));
+}
+
+void FilesTest::recoveredSheetEndsAsItDidAndIsNamed_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no final line break") << u"Sol   Re\nsenza a capo"_s;
+    QTest::newRow("a final line break") << u"Sol   Re\ncon a capo\n"_s;
+    QTest::newRow("an empty line last") << u"Sol   Re\ncon una riga vuota\n\n"_s;
+}
+
+void FilesTest::recoveredSheetEndsAsItDidAndIsNamed()
+{
+    QFETCH(QString, text);
+    Answers answers;
+    {
+        TForm1 form;
+        form.setFileDialogs(answers.dialogs());
+        form.startSession();
+        form.RxRichEdit1->assignText(text);
+        // A logout keeps the sheet unasked, as a crash after the autosave's delay would.
+        form.closeForTermination();
+    }
+    TForm1 form;
+    form.setFileDialogs(answers.dialogs());
+    form.startSession();
+    QCOMPARE(answers.yesNoQuestions, 1);
+    // Which sheet it is: its first words and when it was kept.
+    QVERIFY2(answers.lastQuestion.contains(u"«Sol Re»"_s) &&
+                 answers.lastQuestion.contains(u"alle "_s),
+             qPrintable(answers.lastQuestion));
+    QCOMPARE(form.RxRichEdit1->toPlainText(), text);
 }
 
 void FilesTest::damagedAutosaveNamedInAMessage()

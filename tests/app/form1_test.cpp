@@ -683,6 +683,23 @@ void Form1Test::keyboardAndAccessibleNames()
     QCOMPARE(form.RxRichEdit1->line(0), u"Si"_s);
     QTest::keyClick(form.GradButton12, Qt::Key_Return);
     QTRY_COMPARE(form.RxRichEdit1->line(0), u"La#"_s.leftJustified(3));
+
+    // The step selector is named by a label, not by the item it shows: on Linux a combo box's
+    // accessible name is its value.
+    QAccessibleInterface *selector = QAccessible::queryAccessibleInterface(form.ComboBox1);
+    const auto labels = selector->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.front().first->text(QAccessible::Name), u"Trasporta di"_s);
+    form.ComboBox1->setEditText(u"3 toni"_s);
+    QCOMPARE(labels.front().first->text(QAccessible::Name), u"Trasporta di"_s);
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(form.ComboBox1->lineEdit())->text(QAccessible::Name),
+        u"Trasporta di"_s);
+    auto *label = qobject_cast<QWidget *>(labels.front().first->object());
+    QVERIFY(label->isVisible());
+    QVERIFY(form.Altri->childAt(label->geometry().center()) != label);
+    // Tab types a tab in the sheet; its description says how to leave it.
+    QVERIFY(form.RxRichEdit1->accessibleDescription().contains(u"Ctrl+Tab"_s));
 }
 
 void Form1Test::screenReaderRolesAndMenuKey()

@@ -3,8 +3,13 @@
 #include "widgets/gradbutton.h"
 #include "widgets/sheeteditor.h"
 
+#include <QAccessible>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 using namespace melvora;
 using namespace Qt::StringLiterals;
@@ -25,6 +30,7 @@ private slots:
     void namesTheFirstProblem_data();
     void namesTheFirstProblem();
     void followsEditsOncePerTurn();
+    void screenReadersHearItAppear();
 };
 
 void PlacementWarningTest::namesTheFirstProblem_data()
@@ -75,6 +81,41 @@ void PlacementWarningTest::followsEditsOncePerTurn()
     QTRY_COMPARE(shown.size(), 2);
     QVERIFY(!shown.at(1).at(0).toBool());
     QVERIFY(!field->isVisibleTo(&window));
+}
+
+// Reachable by no key, the field is a notification: a screen reader says it when it appears, and
+// says a notice that takes its place, but not each new line number while the user types.
+void PlacementWarningTest::screenReadersHearItAppear()
+{
+    Fixture f;
+    auto &[window, editor, field, warning, shown] = f;
+    window.show();
+    QCOMPARE(QAccessible::queryAccessibleInterface(field)->role(), QAccessible::Notification);
+    QPlatformAccessibility *platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY(platform);
+    platform->setActive(true);
+    static QStringList heard;
+    heard.clear();
+    const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+        if (event->type() == QAccessible::ObjectShow && event->accessibleInterface() &&
+            event->accessibleInterface()->role() == QAccessible::Notification)
+            heard << event->accessibleInterface()->text(QAccessible::Name);
+    });
+    const auto restore = qScopeGuard([&] {
+        QAccessible::installUpdateHandler(previous);
+        platform->setActive(false);
+    });
+    editor->setPlainText(u"Do   Sol\nAndate\n\nRe   La\nper le strade\n"_s);
+    warning.update();
+    QCOMPARE(heard, QStringList{u"Accordi fuori posto alla riga 4: F6 per allineare"_s});
+    editor->setPlainText(u"Do   Sol\nAndate\n\n\n\nRe   La\nper le strade\n"_s);
+    warning.update();
+    QCOMPARE(field->caption(), u"Accordi fuori posto alla riga 6: F6 per allineare"_s);
+    QCOMPARE(heard.size(), 1);
+    warning.showNotice(u"Spunta + o - per scegliere se trasportare in su o in giù"_s);
+    QCOMPARE(heard.size(), 2);
+    QCOMPARE(heard.back(), u"Spunta + o - per scegliere se trasportare in su o in giù"_s);
 }
 
 QTEST_MAIN(PlacementWarningTest)
