@@ -306,6 +306,8 @@ void TForm1::buildStepSelector(ResizerPanel *panel)
     // Its font comes first: a combo box lays its list out again on every change of font.
     ComboBox1->setFont(courierFont(12));
     ComboBox1->setMaxVisibleItems(15);
+    // Around it the peach, whatever the desktop's theme.
+    setFocusMarkColours(ComboBox1, Peach);
     QStringList steps;
     for (std::string_view item : StepSelectorItems)
         steps.append(QString::fromUtf8(item.data(), qsizetype(item.size())));

@@ -19,6 +19,12 @@ inline const QColor Peach(240, 202, 166);
 // dark theme's white text would be unreadable on the pastels.
 void setFixedBackground(QWidget *widget, QPalette::ColorRole role, const QColor &color);
 
+// The focus mark of a field: the styles draw it in the highlight colour, a little darker, where
+// the frame was. Chosen from the colour around the field (a fixed one, else the desktop's window
+// colour), it stands at 3:1 or more against that frame in a light theme and in a dark one; the
+// selected text on it follows.
+void setFocusMarkColours(QWidget *widget, const QColor &around = QColor());
+
 // WCAG relative luminance and contrast ratio, 1 to 21.
 inline double luminance(const QColor &c)
 {

@@ -296,6 +296,7 @@ void TForm4::buildControls()
         field->setFont(courier(12, true));
         setFixedBackground(field, QPalette::Base, Peach);
         setFixedBackground(field, QPalette::Button, Peach);
+        setFocusMarkColours(field);
         panel->addControl(field, geometry);
         // A combo box's accessible name is its value: a label names it instead, kept under the
         // field, where the eye never meets it and a screen reader does.
@@ -457,6 +458,16 @@ void TForm4::showEvent(QShowEvent *event)
     // A window coming back from the taskbar is no new opening.
     if (!event->spontaneous())
         FormShow();
+}
+
+void TForm4::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // A desktop switching between light and dark: the focus marks follow.
+    if (event->type() == QEvent::ApplicationPaletteChange && Titolo) {
+        for (QComboBox *field : {Titolo, Codice_Canto, Autore})
+            setFocusMarkColours(field);
+    }
 }
 
 void TForm4::resizeEvent(QResizeEvent *event)

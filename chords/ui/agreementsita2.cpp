@@ -214,6 +214,7 @@ TAgreementsIta2::TAgreementsIta2(QWidget *parent) : QWidget(parent)
     if (auto *view = qobject_cast<QListView *>(FLsBx->view()))
         view->setUniformItemSizes(true);
     SetColorLsBx(FColorLsBx);
+    setFocusMarkColours(FLsBx);
     connect(FLsBx, &QComboBox::editTextChanged, this, &TAgreementsIta2::LsBxChange);
     // Choosing the name on show again brings back its first fingering.
     connect(FLsBx, &QComboBox::activated, this, &TAgreementsIta2::LsBxChange);
@@ -616,6 +617,14 @@ void TAgreementsIta2::focusInEvent(QFocusEvent *event)
         return;
     }
     update();
+}
+
+void TAgreementsIta2::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A desktop switching between light and dark: the field's focus mark follows.
+    if (event->type() == QEvent::ApplicationPaletteChange && FLsBx)
+        setFocusMarkColours(FLsBx);
 }
 
 void TAgreementsIta2::focusOutEvent(QFocusEvent *event)

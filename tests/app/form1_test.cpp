@@ -77,6 +77,8 @@ private slots:
     void captionsReadableInBothPalettes_data();
     void captionsReadableInBothPalettes();
     void captionsAndSheetFollowTheDesktopFontDpi();
+    void arrowsAndFocusMarksStandOut_data();
+    void arrowsAndFocusMarksStandOut();
     void catalogueCopyRefreshesTheCursorFields();
     void hiddenControlsOutOfTheAccessibilityTree();
     void shortcutInTheSheetRefreshesCursorFields();
@@ -839,6 +841,34 @@ void Form1Test::captionsReadableInBothPalettes()
 
 // Run by the form1_font_dpi test: a desktop at 120 DPI whose scale factor is rounded to 1, so
 // Qt leaves the growing to the program and everything should be a quarter larger.
+void Form1Test::arrowsAndFocusMarksStandOut_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light theme") << false;
+    QTest::newRow("dark theme") << true;
+}
+
+// The step selector's and the chord field's drop-down arrows and focus marks, at 3:1 at least.
+void Form1Test::arrowsAndFocusMarksStandOut()
+{
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    if (dark)
+        QApplication::setPalette(darkPalette());
+    auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    TForm1 form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *chordField = form.Accordi->findChild<QComboBox *>();
+    for (QComboBox *field : {form.ComboBox1, chordField}) {
+        const double arrow = arrowContrast(field);
+        QVERIFY2(arrow >= 3, qPrintable(u"%1 arrow %2:1"_s.arg(field->objectName()).arg(arrow)));
+        const double mark = focusMarkContrast(field, form.GradButton1);
+        QVERIFY2(mark >= 3, qPrintable(u"%1 focus mark %2:1"_s.arg(field->objectName()).arg(mark)));
+    }
+}
+
 void Form1Test::captionsAndSheetFollowTheDesktopFontDpi()
 {
     TForm1 form;

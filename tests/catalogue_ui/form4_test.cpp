@@ -124,6 +124,8 @@ private slots:
     void panesPassTheFocusOn();
     void fixedBackgroundsReadableInADarkTheme();
     void fieldsNamedByLabelsNotByValues();
+    void arrowsAndFocusMarksStandOut_data();
+    void arrowsAndFocusMarksStandOut();
     void copyWithNoSongDoesNothing();
     void browsingTitlesWithArrowsOpensNoFile();
     void listRowsFollowTheFont();
@@ -745,6 +747,32 @@ void Form4Test::fieldsNamedByLabelsNotByValues()
         }
         // The names stay with a song on show.
         pick(m_form->Titolo, SeraEntry);
+    }
+}
+
+void Form4Test::arrowsAndFocusMarksStandOut_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light theme") << false;
+    QTest::newRow("dark theme") << true;
+}
+
+// The drop-down arrow and the focus mark against what they are drawn on, at 3:1 at least.
+void Form4Test::arrowsAndFocusMarksStandOut()
+{
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    if (dark)
+        QApplication::setPalette(darkPalette());
+    auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    open();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    for (QComboBox *field : {m_form->Titolo, m_form->Codice_Canto, m_form->Autore}) {
+        const double arrow = arrowContrast(field);
+        QVERIFY2(arrow >= 3, qPrintable(u"%1 arrow %2:1"_s.arg(field->objectName()).arg(arrow)));
+        const double mark = focusMarkContrast(field, m_form->Esci);
+        QVERIFY2(mark >= 3, qPrintable(u"%1 focus mark %2:1"_s.arg(field->objectName()).arg(mark)));
     }
 }
 

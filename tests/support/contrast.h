@@ -5,10 +5,14 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
 #include <QPalette>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 
 #include <algorithm>
@@ -61,6 +65,46 @@ inline QStringList unreadableFixedBackgrounds(const QWidget *root)
         }
     }
     return faults;
+}
+
+// The drop-down arrow's glyph against the face around it, inside the arrow's frame.
+inline double arrowContrast(QComboBox *field)
+{
+    const QImage image = field->grab().toImage();
+    QStyleOptionComboBox option;
+    option.initFrom(field);
+    option.editable = field->isEditable();
+    const QRect glyph =
+        field->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, field)
+            .adjusted(4, 4, -4, -4);
+    const QColor face = image.pixelColor(glyph.topLeft());
+    double best = 0;
+    for (int y = glyph.top(); y <= glyph.bottom(); ++y) {
+        for (int x = glyph.left(); x <= glyph.right(); ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), face));
+    }
+    return best;
+}
+
+// The focus mark: what taking the focus from elsewhere changes around the field's text, as the
+// change between the two pictures.
+inline double focusMarkContrast(QComboBox *field, QWidget *elsewhere)
+{
+    elsewhere->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = field->grab().toImage();
+    field->setFocus(Qt::TabFocusReason);
+    const QImage focused = field->grab().toImage();
+    const QRect text = field->lineEdit() ? field->lineEdit()->geometry() : QRect();
+    double best = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            if (!text.contains(x, y))
+                best =
+                    std::max(best, contrast(focused.pixelColor(x, y), unfocused.pixelColor(x, y)));
+        }
+    }
+    return best;
 }
 
 } // namespace melvora::testsupport
