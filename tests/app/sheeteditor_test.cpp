@@ -487,12 +487,19 @@ void SheetEditorTest::tabMovesTheFocusWhenAsked()
     QCOMPARE(QApplication::focusWidget(), first);
     QCOMPARE(editor->toPlainText(), u"Do\nla"_s);
 
-    // Without it, the sheet's own way: Tab types a tab.
+    // Without it, the sheet's own way: Tab types a tab, and Ctrl+Tab or Shift+Tab leave, as
+    // the guide says.
     editor->setTabChangesFocus(false);
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), editor);
     QVERIFY(editor->toPlainText().contains(u'\t'));
+    QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), last);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), first);
+    QCOMPARE(editor->toPlainText().count(u'\t'), 1);
 }
 
 // Selections as the update handler heard them, start and end.
