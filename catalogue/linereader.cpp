@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/linereader.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -17,8 +16,6 @@ namespace {
 constexpr int endOfFileMark = 0x1A;
 constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 
-std::atomic<CatalogueSources> acceptedSources = CatalogueSources::RegularFilesOnly;
-
 Error systemError(int error, const std::string &path)
 {
     return {ErrorKind::System, error == ENOENT ? "File not found" : std::strerror(error), path,
@@ -32,12 +29,12 @@ std::string fileName(const std::string &path)
 }
 
 // Empty for a kind of file the reader opens.
-std::string refusedKind(mode_t mode, CatalogueSources sources)
+std::string refusedKind(mode_t mode)
 {
     if (S_ISREG(mode) || S_ISDIR(mode))
         return {};
     if (S_ISFIFO(mode))
-        return sources == CatalogueSources::RegularFilesAndPipes ? std::string() : "una pipe";
+        return "una pipe";
     if (S_ISSOCK(mode))
         return "un socket";
     return "un dispositivo";
@@ -50,22 +47,15 @@ Error refusal(const std::string &path, const std::string &kind)
 
 } // namespace
 
-void setCatalogueSources(CatalogueSources sources)
-{
-    acceptedSources = sources;
-}
-
 Result<LineReader> LineReader::open(const std::string &path)
 {
-    const CatalogueSources sources = acceptedSources;
     // Told before opening: opening a device may already do something, a FIFO may wait forever.
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
-        if (const std::string kind = refusedKind(info.st_mode, sources); !kind.empty())
+        if (const std::string kind = refusedKind(info.st_mode); !kind.empty())
             return refusal(path, kind);
     }
-    const bool regularOnly = sources == CatalogueSources::RegularFilesOnly;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return systemError(errno, path);
     // The name may have been swapped for something else since it was looked at.
@@ -75,12 +65,11 @@ Result<LineReader> LineReader::open(const std::string &path)
         ::close(fd);
         return systemError(error, path);
     }
-    if (const std::string kind = refusedKind(info.st_mode, sources); !kind.empty()) {
+    if (const std::string kind = refusedKind(info.st_mode); !kind.empty()) {
         ::close(fd);
         return refusal(path, kind);
     }
-    if (regularOnly)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE *file = ::fdopen(fd, "rb");
     if (!file) {
         const int fdopenError = errno;

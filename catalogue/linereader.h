@@ -15,18 +15,15 @@ namespace melvora {
 // device) stops here instead of taking all the memory.
 inline constexpr std::size_t maxCatalogueLineBytes = std::size_t(32) * 1024 * 1024;
 
-// Which files a reader opens besides regular ones. The window opens nothing that could block it;
-// the command line also reads a pipe, as in "-f <(...)", but no device.
-enum class CatalogueSources { RegularFilesOnly, RegularFilesAndPipes };
-void setCatalogueSources(CatalogueSources sources);
-
 // Sequential reading of a catalogue file: a line ends at LF or CR LF, a lone CR is dropped,
 // Ctrl+Z ends the file, a UTF-8 byte order mark before the first line is skipped. Reading at the
 // end yields an empty line. The file closes with the reader.
 class LineReader {
 public:
     // "File not found" for a missing file, the system's reason otherwise (both ErrorKind::System),
-    // and a message of its own for a file of a kind it does not open (ErrorKind::NotRegular).
+    // and a message of its own for a file of a kind it does not open (ErrorKind::NotRegular): it
+    // opens nothing that could block the window or never end, no pipe, device or socket
+    // (melvora-cli hands pipes over as a copy).
     static Result<LineReader> open(const std::string &path);
 
     // A failed read, or a line longer than maxCatalogueLineBytes, ends the file there: the

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cataloguecmd.h"
 
-#include "text/utf8.h"
-
 #include "catalogue/cataloguefile.h"
+#include "catalogue/linereader.h"
+#include "cli/sheetio.h"
+#include "text/utf8.h"
 
 #include <ostream>
 #include <string_view>
@@ -14,6 +15,9 @@ namespace {
 
 constexpr int noMatchStatus = 1;
 constexpr int errorStatus = 2;
+
+// Far beyond any catalogue: a pipe or a device that never ends stops here, not on a full disk.
+constexpr std::size_t MaxSpooledCatalogueBytes = std::size_t(1) << 30;
 
 struct QueryName {
     std::string_view name;
@@ -141,18 +145,37 @@ std::optional<std::string_view> catalogueQueryArgument(std::string_view query)
 int catalogueMain(const CatalogueRequest &request, const std::string &programFolder,
                   std::ostream &out, std::ostream &err)
 {
-    std::string path = request.file.empty() ? catalogueFilePath(programFolder) : request.file;
-    std::string shownPath = path;
-    if (path == "-") {
-        path = "/dev/stdin";
-        shownPath = "standard input";
-    }
-    const Result<int> status = runQuery(path, request.query, request.argument, out, err);
-    if (!status) {
-        // As every error of the program: its name, then the file the message is about.
-        err << "melvora-cli: " << shownPath << ": " << toUtf8(withPeriod(status.error().message))
-            << '\n';
+    // As every error of the program: its name, then the file the message is about.
+    // A catalogue's own words (a count that is no number) may be cp1252.
+    const auto fail = [&err](const Error &error) {
+        err << "melvora-cli: " << error.place << ": " << toUtf8(reasonInEnglish(error)) << '\n';
         return errorStatus;
+    };
+    const std::string path = request.file == "-"    ? std::string()
+                             : request.file.empty() ? catalogueFilePath(programFolder)
+                                                    : request.file;
+    // Read as every input of the program is; a scan reads the file from its start each time.
+    Result<InputFile> in = openInput(path, {}, CatalogueInput);
+    if (!in)
+        return fail(in.error());
+    const Result<ReplayableInput> catalogue =
+        ReplayableInput::of(*in, path, maxCatalogueLineBytes, MaxSpooledCatalogueBytes);
+    if (!catalogue)
+        return fail(catalogue.error());
+    const Result<int> status =
+        runQuery(catalogue->path(), request.query, request.argument, out, err);
+    if (!status) {
+        Error error = status.error();
+        // The scans name the copy, and a line as "path:N".
+        error.place = in->place();
+        if (error.kind == ErrorKind::TooLarge) {
+            const std::string &place = status.error().place;
+            error = {ErrorKind::Malformed,
+                     "line " + place.substr(place.rfind(':') + 1) + " is longer than " +
+                         std::to_string(maxCatalogueLineBytes >> 20) + " MB",
+                     in->place()};
+        }
+        return fail(error);
     }
     return *status;
 }

@@ -5,9 +5,7 @@
 #include "files/chordpro.h"
 #include "files/textfile.h"
 
-#include <cerrno>
-#include <iostream>
-#include <iterator>
+#include <ostream>
 #include <utility>
 
 namespace melvora {
@@ -19,16 +17,12 @@ constexpr int errorStatus = 2;
 } // namespace
 
 int chordProMain(const CommandLine &line, InputFile &in,
-                 const std::function<bool(Lines &)> &runCommands, std::ostream &out,
-                 std::ostream &err)
+                 const std::function<bool(Lines &)> &runCommands, std::ostream &err)
 {
-    const std::string command = line.fromChordPro ? "from-chordpro" : "to-chordpro";
-    const auto fail = [&err, &command](const std::string &message) {
-        err << "melvora-cli " << command << ": " << message << '\n';
+    const auto fail = [&err](const Error &error) {
+        err << "melvora-cli: " << describe(error) << '\n';
         return errorStatus;
     };
-    const std::string &outputPath = line.outputPath;
-
     std::string bytes;
     bytes.reserve(in.size().value_or(0));
     const Result<void> read = in.readBlocks([&bytes](std::string_view block) {
@@ -36,7 +30,7 @@ int chordProMain(const CommandLine &line, InputFile &in,
         return true;
     });
     if (!read)
-        return fail(describe("cannot read", read.error()));
+        return fail(read.error());
 
     // Written back as it came: the same encoding and line ends.
     DecodedText text = decodeText(bytes);
@@ -50,15 +44,11 @@ int chordProMain(const CommandLine &line, InputFile &in,
         text.format.encoding = TextEncoding::Utf8;
         encoded = encodeText(converted, text.format);
     }
-    if (outputPath.empty()) {
-        errno = 0;
-        out << *encoded << std::flush;
-        if (!out)
-            endIfReaderGone(errno);
-        return out ? 0 : fail("cannot write standard output");
+    if (const Result<void> written = writeOutput(line.outputPath, allOf(*encoded), &in); !written) {
+        if (line.outputPath.empty())
+            endIfReaderGone(written.error().systemError);
+        return fail(written.error());
     }
-    if (const Result<void> written = writeOutputFile(outputPath, *encoded, &in); !written)
-        return fail(describe("cannot write", written.error()));
     return 0;
 }
 

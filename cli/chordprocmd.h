@@ -13,9 +13,8 @@ namespace melvora {
 // A command chain that starts with from-chordpro or ends with to-chordpro: in is read whole and
 // decoded, runCommands gets the sheet between the conversions (and returns false, having said
 // why, when nothing is to be written), and the result is written in the encoding and line ends it
-// came in. Returns the exit status.
+// came in, through the one writer. Returns the exit status; a failure is told on err.
 int chordProMain(const CommandLine &line, InputFile &in,
-                 const std::function<bool(Lines &)> &runCommands, std::ostream &out,
-                 std::ostream &err);
+                 const std::function<bool(Lines &)> &runCommands, std::ostream &err);
 
 } // namespace melvora

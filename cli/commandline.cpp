@@ -78,24 +78,28 @@ std::string unknownOption(std::string_view written)
     return "unknown option '" + std::string(written) + "' (melvora-cli --help lists the options)";
 }
 
-// A long option may be shortened as long as it names one ("--in").
+// A long option may be shortened as long as it names one ("--inp"); one that names several says
+// which, as getopt does: "option '--in' is ambiguous; possibilities: '--input' '--in-place'".
 const OptionRule *findLongOption(std::string_view name, std::string &error)
 {
-    const OptionRule *found = nullptr;
+    std::vector<const OptionRule *> found;
     for (const OptionRule &rule : optionRules) {
         if (rule.longName == name)
             return &rule;
-        if (name.empty() || !rule.longName.starts_with(name))
-            continue;
-        if (found) {
-            error = "option '--" + std::string(name) + "' is ambiguous";
-            return nullptr;
-        }
-        found = &rule;
+        if (!name.empty() && rule.longName.starts_with(name))
+            found.push_back(&rule);
     }
-    if (!found)
+    if (found.empty()) {
         error = unknownOption("--" + std::string(name));
-    return found;
+        return nullptr;
+    }
+    if (found.size() > 1) {
+        error = "option '--" + std::string(name) + "' is ambiguous; possibilities:";
+        for (const OptionRule *rule : found)
+            error += " '--" + std::string(rule->longName) + "'";
+        return nullptr;
+    }
+    return found.front();
 }
 
 const OptionRule *findShortOption(char name)

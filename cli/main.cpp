@@ -5,7 +5,6 @@
 #include "cli/cataloguecmd.h"
 #include "cli/chordprocmd.h"
 #include "cli/commandline.h"
-#include "cli/fdoutput.h"
 #include "cli/keyreport.h"
 #include "cli/sheetio.h"
 #include "cli/songbookcmd.h"
@@ -16,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <new>
 #include <stdexcept>
@@ -43,21 +43,65 @@ int fail(std::string_view message)
     return 2;
 }
 
+// Every failure of a file in one form: "melvora-cli: canto.txt: No such file or directory".
+int fail(const Error &error)
+{
+    return fail(describe(error));
+}
+
+// A failed write of path (standard output when empty); a reader of standard output that went
+// away ends the program quietly instead.
+int failedWrite(const std::string &path, const Error &error)
+{
+    if (path.empty())
+        endIfReaderGone(error.systemError);
+    return fail(error);
+}
+
+// An output stream into the one writer, for the printers that write to a std::ostream.
+class SinkBuffer : public std::streambuf {
+public:
+    explicit SinkBuffer(const ByteSink &write) : m_write(write) {}
+
+protected:
+    std::streamsize xsputn(const char *bytes, std::streamsize count) override
+    {
+        return m_write(std::string_view(bytes, std::size_t(count))) ? count : 0;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return m_write(std::string_view(&byte, 1)) ? c : traits_type::eof();
+    }
+
+private:
+    const ByteSink &m_write;
+};
+
+// What printer writes to its stream, to standard output through the one writer; false having
+// said why when that failed.
+bool print(const std::function<void(std::ostream &)> &printer)
+{
+    const Result<void> written = writeOutput({}, [&printer](const ByteSink &write) {
+        SinkBuffer buffer(write);
+        std::ostream out(&buffer);
+        printer(out);
+        return Result<void>();
+    });
+    if (!written)
+        failedWrite({}, written.error());
+    return written.has_value();
+}
+
 int runCatalogue(const CatalogueRequest &request, const char *argv0)
 {
-    // "-f <(...)" hands over a pipe; a device could go on without end.
-    setCatalogueSources(CatalogueSources::RegularFilesAndPipes);
-    FdOutput buffer(STDOUT_FILENO);
-    std::ostream out(&buffer);
-    const int status =
-        catalogueMain(request, catalogueFolder(programFolder(argv0)), out, std::cerr);
-    out.flush();
-    if (buffer.error() != 0) {
-        endIfReaderGone(buffer.error());
-        return fail(std::string("cannot write 'standard output': ") +
-                    std::strerror(buffer.error()));
-    }
-    return status;
+    int status = 0;
+    const bool printed = print([&](std::ostream &out) {
+        status = catalogueMain(request, catalogueFolder(programFolder(argv0)), out, std::cerr);
+    });
+    return printed ? status : 2;
 }
 
 std::string sourceName(const CommandLine &line)
@@ -163,56 +207,33 @@ int runStreaming(const CommandLine &line, InputFile &in)
         write(out);
         return Result<void>();
     };
-    const Result<void> done = line.outputPath.empty()
-                                  ? writeSheetToStdout(produce, format)
-                                  : writeSheetFile(line.outputPath, produce, format, &in);
-    if (!done) {
-        if (!readFailed && line.outputPath.empty())
-            endIfReaderGone(done.error().systemError);
-        return fail(describe(readFailed ? "cannot read" : "cannot write", done.error()));
-    }
+    const Result<void> done = writeSheet(line.outputPath, produce, format, &in);
+    if (!done)
+        return readFailed ? fail(done.error()) : failedWrite(line.outputPath, done.error());
     return 0;
 }
 
 // One sheet, from its input to its output.
 int runSheet(const CommandLine &line)
 {
-    const bool chordPro = line.fromChordPro || line.toChordPro;
-    // ChordPro is read whole: a song, not an endless stream.
-    Result<InputFile> in = openSheet(
-        line.inputPath, line.outputPath,
-        chordPro ? ReadRules{MaxSheetFileBytes, !line.inputPath.empty(), true} : SheetInput);
-    if (!in) {
-        if (chordPro)
-            std::cerr << "melvora-cli " << (line.fromChordPro ? "from-chordpro" : "to-chordpro")
-                      << ": " << describe("cannot read", in.error()) << '\n';
-        else
-            fail(describe("cannot read", in.error()));
-        return 2;
-    }
-    if (chordPro) {
+    Result<InputFile> in = openInput(line.inputPath, line.outputPath);
+    if (!in)
+        return fail(in.error());
+    if (line.fromChordPro || line.toChordPro) {
         return chordProMain(
-            line, *in, [&line](Lines &sheet) { return runCommands(sheet, line); }, std::cout,
-            std::cerr);
+            line, *in, [&line](Lines &sheet) { return runCommands(sheet, line); }, std::cerr);
     }
     if (line.report == CommandLine::Report::None && SheetStream::canStream(line.commands))
         return runStreaming(line, *in);
     TextFormat format;
     Result<Lines> read = readSheet(*in, &format);
     if (!read)
-        return fail(describe("cannot read", read.error()));
+        return fail(read.error());
     Lines &sheet = *read;
     if (!runCommands(sheet, line))
         return 2;
-
-    const Result<void> written = line.outputPath.empty()
-                                     ? writeSheetToStdout(sheet, format)
-                                     : writeSheetFile(line.outputPath, sheet, format, &*in);
-    if (!written) {
-        if (line.outputPath.empty())
-            endIfReaderGone(written.error().systemError);
-        return fail(describe("cannot write", written.error()));
-    }
+    if (const Result<void> written = writeSheet(line.outputPath, sheet, format, &*in); !written)
+        return failedWrite(line.outputPath, written.error());
     return 0;
 }
 
@@ -221,21 +242,12 @@ int run(int argc, char **argv)
     const ParseResult parsed = parseCommandLine({argv + 1, argv + argc});
     const CommandLine &line = parsed.line;
     if (line.help || line.version) {
-        errno = 0;
-        if (line.version)
-            std::cout << versionText();
-        else if (line.catalogue)
-            std::cout << catalogueUsage();
-        else if (line.songbook)
-            std::cout << songbookUsage();
-        else
-            std::cout << helpText();
-        std::cout << std::flush;
-        if (std::cout)
-            return 0;
-        const int error = errno ? errno : EIO;
-        endIfReaderGone(error);
-        return fail(std::string("cannot write 'standard output': ") + std::strerror(error));
+        const std::string text = line.version     ? versionText()
+                                 : line.catalogue ? std::string(catalogueUsage())
+                                 : line.songbook  ? std::string(songbookUsage())
+                                                  : helpText();
+        const Result<void> written = writeOutput({}, allOf(text));
+        return written ? 0 : failedWrite({}, written.error());
     }
     if (line.catalogue && !parsed.error.empty()) {
         std::cerr << "melvora-cli: " << parsed.error << '\n' << catalogueUsage();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/sheetio.h"
 
+#include "files/fdio.h"
 #include "files/fileerror.h"
 #include "files/filereader.h"
 #include "files/filewriter.h"
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,22 +172,9 @@ SheetProducer whole(const Lines &lines)
     };
 }
 
-Result<void> writeOutput(const std::string &path, const ByteProducer &produce,
-                         const InputFile *source)
-{
-    // "-o /dev/stdout" names what the shell opened for us: written through our own descriptor,
-    // the shell's file keeps its offset and append mode and is never swapped for a new one.
-    struct stat named {
-    }, ours{};
-    if (::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &ours) == 0 &&
-        named.st_dev == ours.st_dev && named.st_ino == ours.st_ino)
-        return writeInto(STDOUT_FILENO, StandardOutput, produce);
-    return writeFileSafely(path, produce, SpecialTargets::WriteInto, source);
-}
-
 } // namespace
 
-Result<InputFile> openSheet(const std::string &path, const std::string &rewrittenAs,
+Result<InputFile> openInput(const std::string &path, const std::string &rewrittenAs,
                             const ReadRules &rules)
 {
     if (path.empty())
@@ -193,6 +182,71 @@ Result<InputFile> openSheet(const std::string &path, const std::string &rewritte
     if (rewrittenAs.empty())
         return InputFile::open(path, rules);
     return InputFile::open(path, rules, rewrittenAs);
+}
+
+Result<ReplayableInput> ReplayableInput::of(InputFile &in, const std::string &path,
+                                            std::size_t lineLimit, std::size_t totalLimit)
+{
+    if (in.size())
+        return ReplayableInput(-1, path);
+    const char *tmp = std::getenv("TMPDIR");
+    int fd = ::open(tmp && *tmp == '/' ? tmp : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        fd = ::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fileError(ErrorKind::System, in.place(), errno);
+    ReplayableInput copy(fd, "/proc/self/fd/" + std::to_string(fd));
+    std::size_t lines = 0, line = 0, total = 0;
+    bool tooLong = false;
+    int error = 0;
+    const Result<void> read = in.readBlocks([&](std::string_view block) {
+        for (std::size_t at = 0; at < block.size();) {
+            const std::size_t end = std::min(block.find('\n', at), block.size());
+            line += end - at;
+            // An endless line stops the copy, as it stops a sheet.
+            if (line > lineLimit) {
+                tooLong = true;
+                return false;
+            }
+            if (end < block.size()) {
+                ++lines;
+                line = 0;
+            }
+            at = end + 1;
+        }
+        total += block.size();
+        if (total > totalLimit)
+            return false;
+        if (!writeAll(fd, block))
+            error = errno;
+        return error == 0;
+    });
+    if (!read)
+        return read.error();
+    if (error != 0)
+        return fileError(ErrorKind::System, in.place(), error);
+    if (tooLong)
+        return Error{ErrorKind::Malformed,
+                     "line " + std::to_string(lines + 1) + " is longer than " +
+                         std::to_string(lineLimit >> 20) + " MB",
+                     in.place()};
+    if (total > totalLimit)
+        return Error{ErrorKind::Malformed,
+                     "larger than " + std::to_string(totalLimit >> 20) +
+                         " MB, which no catalogue is",
+                     in.place()};
+    return copy;
+}
+
+ReplayableInput::ReplayableInput(ReplayableInput &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path))
+{
+}
+
+ReplayableInput::~ReplayableInput()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 Result<Lines> readSheet(InputFile &in, TextFormat *format)
@@ -205,7 +259,7 @@ Result<Lines> readSheet(InputFile &in, TextFormat *format)
 
 Result<Lines> readSheet(const std::string &path, TextFormat *format)
 {
-    Result<InputFile> in = openSheet(path);
+    Result<InputFile> in = openInput(path);
     if (!in)
         return in.error();
     return readSheet(*in, format);
@@ -216,52 +270,54 @@ Result<void> readSheetInBatches(InputFile &in, const LineBatchReader &take, Text
     return readBatches(in, take, format);
 }
 
-Result<void> writeSheetToStdout(const SheetProducer &produce, const TextFormat &format)
+Result<void> writeOutput(const std::string &path, const ByteProducer &produce,
+                         const InputFile *source)
 {
-    return writeInto(STDOUT_FILENO, StandardOutput, bytesOf(produce, format));
+    if (path.empty())
+        return writeInto(STDOUT_FILENO, StandardOutput, produce);
+    // "-o /dev/stdout" names what the shell opened for us: written through our own descriptor,
+    // the shell's file keeps its offset and append mode and is never swapped for a new one.
+    struct stat named {
+    }, ours{};
+    if (::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &ours) == 0 &&
+        named.st_dev == ours.st_dev && named.st_ino == ours.st_ino)
+        return writeInto(STDOUT_FILENO, StandardOutput, produce);
+    return writeFileSafely(path, produce, SpecialTargets::WriteInto, source);
 }
 
-Result<void> writeSheetToStdout(const Lines &lines, const TextFormat &format)
-{
-    return writeSheetToStdout(whole(lines), format);
-}
-
-Result<void> writeSheetFile(const std::string &path, const SheetProducer &produce,
-                            const TextFormat &format, const InputFile *source)
+Result<void> writeSheet(const std::string &path, const SheetProducer &produce,
+                        const TextFormat &format, const InputFile *source)
 {
     return writeOutput(path, bytesOf(produce, format), source);
 }
 
-Result<void> writeSheetFile(const std::string &path, const Lines &lines, const TextFormat &format,
-                            const InputFile *source)
+Result<void> writeSheet(const std::string &path, const Lines &lines, const TextFormat &format,
+                        const InputFile *source)
 {
-    return writeSheetFile(path, whole(lines), format, source);
+    return writeSheet(path, whole(lines), format, source);
 }
 
-Result<void> writeOutputFile(const std::string &path, std::string_view bytes,
-                             const InputFile *source)
+std::string reasonInEnglish(const Error &error)
 {
-    return writeOutput(path, allOf(bytes), source);
-}
-
-std::string describe(std::string_view failed, const Error &error)
-{
-    std::string text(failed);
-    text.append(" '").append(error.place).append("'");
     switch (error.kind) {
     case ErrorKind::NotRegular:
-        return text + " is not a regular file";
+        return error.systemError == EISDIR ? std::strerror(EISDIR) : "not a regular file";
     case ErrorKind::NotText:
-        return text + " is not a text file";
+        return "not a text file";
     case ErrorKind::TooLarge:
-        return text + " is too large for a song sheet";
+        return "too large for a song sheet";
     case ErrorKind::Malformed:
-        return text + ": " + error.message;
+        return error.message;
     case ErrorKind::System:
     case ErrorKind::Other:
         break;
     }
-    return text + ": " + std::strerror(error.systemError);
+    return error.systemError != 0 ? std::strerror(error.systemError) : error.message;
+}
+
+std::string describe(const Error &error)
+{
+    return error.place + ": " + reasonInEnglish(error);
 }
 
 void endIfReaderGone(int errorNumber)

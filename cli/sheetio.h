@@ -2,6 +2,7 @@
 #pragma once
 
 #include "files/filereader.h"
+#include "files/filewriter.h"
 #include "files/textfile.h"
 #include "text/lines.h"
 #include "text/result.h"
@@ -10,6 +11,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace melvora {
 
@@ -22,11 +24,35 @@ inline constexpr std::size_t MaxSheetLineBytes = std::size_t(32) << 20;
 // lyrics a rewrite would garble.
 inline constexpr ReadRules SheetInput{std::numeric_limits<std::size_t>::max(), false, true};
 
-// The sheet at path under rules, standard input for an empty path. When the sheet goes back to
-// the file it came from (rewrittenAs names it: -I, or -o naming the input), that file is read and
-// written under one lock; hand the input to the writer below.
-Result<InputFile> openSheet(const std::string &path, const std::string &rewrittenAs = {},
+// The one reader of melvora-cli's input (sheets, ChordPro songs, catalogues): path under rules,
+// standard input for an empty path. When the result goes back to the file it came from
+// (rewrittenAs names it: -I, or -o naming the input), that file is read and written under one
+// lock; hand the input to the writer below.
+Result<InputFile> openInput(const std::string &path, const std::string &rewrittenAs = {},
                             const ReadRules &rules = SheetInput);
+
+// A catalogue may hold any byte: the window reads NUL bytes in it too.
+inline constexpr ReadRules CatalogueInput{std::numeric_limits<std::size_t>::max(), false, false};
+
+// An input read more than once (a catalogue: its lists, its totals, a key in both encodings): a
+// regular file by its own name; anything else (a pipe, process substitution, standard input, a
+// device) copied once into a file with no name, named while this lives. A line longer than
+// lineLimit, or more than totalLimit bytes in all, fails the copy with a message: an endless
+// stream would fill the disk.
+class ReplayableInput {
+public:
+    static Result<ReplayableInput> of(InputFile &in, const std::string &path, std::size_t lineLimit,
+                                      std::size_t totalLimit);
+    ReplayableInput(ReplayableInput &&other) noexcept;
+    ReplayableInput &operator=(ReplayableInput &&) = delete;
+    ~ReplayableInput();
+    const std::string &path() const { return m_path; }
+
+private:
+    ReplayableInput(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    int m_fd;
+    std::string m_path;
+};
 
 // The lines of path, counted as splitLines counts them; an empty path reads standard input. A
 // sheet is written back as it was read: format, when given, gets its byte-order mark (which is
@@ -35,16 +61,17 @@ Result<InputFile> openSheet(const std::string &path, const std::string &rewritte
 Result<Lines> readSheet(const std::string &path, TextFormat *format = nullptr);
 Result<Lines> readSheet(InputFile &in, TextFormat *format = nullptr);
 
-// The lines joined by format's line end, its mark first and its final break last.
-Result<void> writeSheetToStdout(const Lines &lines, const TextFormat &format = {});
+// The one writer of melvora-cli's output: standard output for an empty path, else the file at
+// path through the one safe file writer, a device or pipe written into as a shell redirection
+// would, and a path that names our own standard output written through it. source is the input
+// the output was made from, which may hold the file's rewrite lock.
+Result<void> writeOutput(const std::string &path, const ByteProducer &produce,
+                         const InputFile *source = nullptr);
 
-// Through the one safe file writer, into a device or pipe as a shell redirection would; a path
-// that names our own standard output is written through it. source is the input the sheet was
-// read from, which may hold the file's rewrite lock.
-Result<void> writeSheetFile(const std::string &path, const Lines &lines,
-                            const TextFormat &format = {}, const InputFile *source = nullptr);
-Result<void> writeOutputFile(const std::string &path, std::string_view bytes,
-                             const InputFile *source = nullptr);
+// The lines joined by format's line end, its mark first and its final break last, through
+// writeOutput.
+Result<void> writeSheet(const std::string &path, const Lines &lines, const TextFormat &format = {},
+                        const InputFile *source = nullptr);
 
 // A sheet that is never held whole: read in blocks, each block's complete lines handed to take
 // (which may take them over; false stops the reading), and written as a producer hands its lines
@@ -57,12 +84,14 @@ using SheetProducer = std::function<Result<void>(const LineBatchWriter &write)>;
 
 Result<void> readSheetInBatches(InputFile &in, const LineBatchReader &take,
                                 TextFormat *format = nullptr);
-Result<void> writeSheetToStdout(const SheetProducer &produce, const TextFormat &format = {});
-Result<void> writeSheetFile(const std::string &path, const SheetProducer &produce,
-                            const TextFormat &format = {}, const InputFile *source = nullptr);
+Result<void> writeSheet(const std::string &path, const SheetProducer &produce,
+                        const TextFormat &format = {}, const InputFile *source = nullptr);
 
-// In melvora-cli's words after what failed: "cannot read 'canto.txt': No such file or directory".
-std::string describe(std::string_view failed, const Error &error);
+// Why something failed, in melvora-cli's words: "No such file or directory", "not a text file".
+std::string reasonInEnglish(const Error &error);
+// Every error of melvora-cli names its file first, as cat does:
+// "canto.txt: No such file or directory", "standard output: No space left on device".
+std::string describe(const Error &error);
 
 // A reader of standard output that went away (`| head`) ends the program as it ends cat: with
 // no message, by SIGPIPE. Returns when errorNumber is any other failure.

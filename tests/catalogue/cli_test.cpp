@@ -188,17 +188,17 @@ const CliCase cliCases[] = {
      {"-f", fixture + ".none", "titles"},
      2,
      "",
-     "melvora-cli: " + fixture + ".none: File not found.\n"},
+     "melvora-cli: " + fixture + ".none: No such file or directory\n"},
     {"folder_instead_of_file",
      {"-f", MELVORA_FIXTURES_DIR, "codes"},
      2,
      "",
-     "melvora-cli: " MELVORA_FIXTURES_DIR ": Is a directory.\n"},
+     "melvora-cli: " MELVORA_FIXTURES_DIR ": Is a directory\n"},
     {"invalid_count",
      {"-f", badCount, "totals"},
      2,
      "",
-     "melvora-cli: " + badCount + ": 'due' is not a valid integer value.\n"},
+     "melvora-cli: " + badCount + ": 'due' is not a valid integer value\n"},
     {"lists_work_despite_invalid_count", {"-f", badCount, "codes"}, 0, "U1\nD2\n", ""},
     // The options of every melvora-cli command, in any order and form.
     {"file_option_with_equals", {"--file=" + fixture, "codes"}, 0, "A017\nB2\nC3\n", ""},
@@ -232,6 +232,43 @@ TEST(CatalogueCli, CatalogueFromStandardInput)
     const CliRun run = runCli({"codes", "-f", "-"}, fixture);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "A017\nB2\nC3\n");
+}
+
+// Through bash, for its pipes and process substitution: standard output and the exit status.
+std::pair<std::string, int> bashRun(const std::string &command)
+{
+    std::FILE *pipe = ::popen(("bash -c " + quoted(command) + " 2>/dev/null").c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    const int raw = ::pclose(pipe);
+    return {out, WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+// A pipe or process substitution is read as the file is, however many times the query reads the
+// catalogue: the totals read it twice, a title is looked up in both encodings.
+TEST(CatalogueCli, CatalogueFromAPipe)
+{
+    const std::string cli = quoted(MELVORA_CLI);
+    for (const std::vector<std::string> &query :
+         {std::vector<std::string>{"totals"}, {"title", "Canto della sera"}}) {
+        const CliRun fromFile = runCli([&] {
+            std::vector<std::string> args{"-f", fixture};
+            args.insert(args.end(), query.begin(), query.end());
+            return args;
+        }());
+        ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+        std::string words;
+        for (const std::string &word : query)
+            words += " " + quoted(word);
+        const std::pair<std::string, int> piped =
+            bashRun("cat " + quoted(fixture) + " | " + cli + " catalogue -f -" + words);
+        EXPECT_EQ(piped, std::pair(fromFile.out, 0)) << query.front();
+        const std::pair<std::string, int> substituted =
+            bashRun(cli + " catalogue" + words + " -f <(cat " + quoted(fixture) + ")");
+        EXPECT_EQ(substituted, std::pair(fromFile.out, 0)) << query.front();
+    }
 }
 
 TEST(CatalogueCli, HelpGoesToStandardOutput)

@@ -292,8 +292,8 @@ TEST_F(CliTest, SeveralSheetsInTurnOrInPlace)
     r = run({"up", a.string(), (m_dir / "missing.txt").string(), b.string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "Do# Re#\nla\nC#  G#\r\nla\r\n");
-    EXPECT_NE(r.err.find("cannot read '" + (m_dir / "missing.txt").string() +
-                         "': No such file or directory"),
+    EXPECT_NE(r.err.find("melvora-cli: " + (m_dir / "missing.txt").string() +
+                         ": No such file or directory\n"),
               std::string::npos)
         << r.err;
 
@@ -357,36 +357,36 @@ TEST_F(CliTest, InputThatIsNoSheetIsRefused)
         {"nul_byte_in_a_line",
          {"m-dash"},
          "Am\0x\n"s,
-         "melvora-cli: cannot read 'standard input' is not a text file"},
+         "melvora-cli: standard input: not a text file"},
         {"utf16_no_mark_first_letter_accented",
          {"align", "up"},
          "\xc8\0 \0D\0o\0\n\0"s,
-         "melvora-cli: cannot read 'standard input' is not a text file"},
+         "melvora-cli: standard input: not a text file"},
         {"utf32_little_endian",
          {"up"},
          "D\0\0\0o\0\0\0\n\0\0\0"s,
-         "melvora-cli: cannot read 'standard input' is not a text file"},
+         "melvora-cli: standard input: not a text file"},
         {"utf32_big_endian_with_mark",
          {"up"},
          "\0\0\xfe\xff\0\0\0D\0\0\0\n"s,
-         "melvora-cli: cannot read 'standard input' is not a text file"},
+         "melvora-cli: standard input: not a text file"},
         {"utf16_little_endian",
          {"up"},
          "D\0o\0 \0R\0e\0\n\0"s,
-         "melvora-cli: cannot read 'standard input' is not a text file"},
+         "melvora-cli: standard input: not a text file"},
         {"utf16_big_endian_whole",
          {"align", "up"},
          "\0D\0o\0\n"s,
-         "melvora-cli: cannot read 'standard input' is not a text file"},
+         "melvora-cli: standard input: not a text file"},
         {"utf16_mark",
          {"up"},
          "\xff\xfe"
          "D\0\n\0"s,
-         "melvora-cli: cannot read 'standard input' is not a text file"},
+         "melvora-cli: standard input: not a text file"},
         {"chordpro_nul_bytes",
          {"from-chordpro"},
          std::string(4096, '\0'),
-         "melvora-cli from-chordpro: cannot read 'standard input' is not a text file"},
+         "melvora-cli: standard input: not a text file"},
     };
     for (const auto &c : cases) {
         const RunResult r = run(c.args, c.input);
@@ -432,17 +432,16 @@ TEST_F(CliTest, BadInputIsReportedAndWritesNothing)
         {"input_twice", {"-i", "a", "-i", "b", "up"}, "option -i given twice"},
         {"missing_input",
          {"-i", missing, "-o", "OUT", "up"},
-         "cannot read '" + missing + "': No such file or directory"},
-        {"input_is_folder",
-         {"-i", folder, "-o", "OUT", "up"},
-         "cannot read '" + folder + "': Is a directory"},
-        {"output_is_folder", {"-o", folder, "up"}, "cannot write '" + folder + "': Is a directory"},
+         missing + ": No such file or directory"},
+        {"input_is_folder", {"-i", folder, "-o", "OUT", "up"}, folder + ": Is a directory"},
+        {"output_is_folder", {"-o", folder, "up"}, folder + ": Is a directory"},
         {"output_folder_missing",
          {"-o", missing + "/x.txt", "up"},
-         "cannot write '" + missing + "/x.txt': No such file or directory"},
-        {"output_device_full",
-         {"-o", "/dev/full", "up"},
-         "cannot write '/dev/full': No space left on device"},
+         missing + "/x.txt: No such file or directory"},
+        {"output_device_full", {"-o", "/dev/full", "up"}, "/dev/full: No space left on device"},
+        {"ambiguous_long_option",
+         {"-o", "OUT", "--in", "x", "up"},
+         "option '--in' is ambiguous; possibilities: '--input' '--in-place'"},
         {"long_option_without_value", {"--input=", "-o", "OUT", "up"}, "option --input needs"},
         {"flag_with_value", {"-o", "OUT", "--help=yes"}, "option --help takes no value"},
         {"unknown_long_option", {"-o", "OUT", "--sideways", "up"}, "unknown option '--sideways'"},
@@ -645,6 +644,18 @@ TEST_F(CliTest, ChordProWordsJoinTheCommandChain)
     const RunResult help = run({"to-chordpro", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: melvora-cli")) << help.out;
+}
+
+// The ChordPro words read what every command reads: a pipe, process substitution, a file.
+TEST_F(CliTest, ChordProReadsPipesAsEveryCommand)
+{
+    const fs::path script = m_dir / "pipes.sh", out = m_dir / "out.txt";
+    writeFile(script, "\"$1\" from-chordpro up -i <(printf '[Re]Andate\\n')\n"
+                      "printf '[Re]Andate\\n' | \"$1\" from-chordpro tone-up to-chordpro\n");
+    const std::string command =
+        "bash '" + script.string() + "' '" MELVORA_CLI "' > '" + out.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(readFile(out), "Re#\nAndate\n[Mi]Andate\n");
 }
 
 // "-" is a standard stream for the ChordPro words too, never a file of that name.

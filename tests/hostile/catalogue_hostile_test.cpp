@@ -395,30 +395,22 @@ TEST_F(HostileCatalogue, LineThatNeverEnds)
     }
 }
 
-class SourcesGuard {
-public:
-    explicit SourcesGuard(CatalogueSources sources) { setCatalogueSources(sources); }
-    ~SourcesGuard() { setCatalogueSources(CatalogueSources::RegularFilesOnly); }
-};
-
-// A FIFO, a device or a socket could block the reader or never end: none is opened unless the
-// caller takes pipes, and then only a pipe.
+// A FIFO, a device or a socket could block the window or never end: none is opened (melvora-cli
+// hands such an input over as a copy, tests/hostile/sheet_hostile_test.cpp).
 TEST_F(HostileCatalogue, SpecialFiles)
 {
     struct Case {
         const char *name;
         std::function<void(const fs::path &)> make;
-        std::string message;     // taking regular files only
-        std::string pipeMessage; // taking pipes too; empty when it reads
+        std::string message;
     };
     const std::string device = "crd.txt non è un file ma un dispositivo";
     const Case cases[] = {
-        {"fifo", makeFifo, "crd.txt non è un file ma una pipe", ""},
-        {"endless_device", [](const fs::path &p) { fs::create_symlink("/dev/zero", p); }, device,
-         device},
-        {"terminal", [](const fs::path &p) { fs::create_symlink("/dev/tty", p); }, device, device},
+        {"fifo", makeFifo, "crd.txt non è un file ma una pipe"},
+        {"endless_device", [](const fs::path &p) { fs::create_symlink("/dev/zero", p); }, device},
+        {"terminal", [](const fs::path &p) { fs::create_symlink("/dev/tty", p); }, device},
         {"socket", [](const fs::path &p) { const BoundSocket socket(p); },
-         "crd.txt non è un file ma un socket", "crd.txt non è un file ma un socket"},
+         "crd.txt non è un file ma un socket"},
     };
     for (const Case &c : cases) {
         TempFolder folder;
@@ -437,15 +429,6 @@ TEST_F(HostileCatalogue, SpecialFiles)
             ASSERT_FALSE(lists) << c.name;
             EXPECT_EQ(lists.error().kind, ErrorKind::NotRegular) << c.name;
             EXPECT_EQ(lists.error().place, file) << c.name;
-        }
-        const SourcesGuard pipes(CatalogueSources::RegularFilesAndPipes);
-        std::unique_ptr<FifoWriter> writer;
-        if (fs::is_fifo(path))
-            writer = std::make_unique<FifoWriter>(path, songBytes(Song{}));
-        if (c.pipeMessage.empty()) {
-            EXPECT_EQ(valueOf(listScan(file)).codes, Lines{"C1"}) << c.name;
-        } else {
-            EXPECT_EQ(errorOf(listScan(file)), c.pipeMessage) << c.name;
         }
     }
     takeSnapshot();

@@ -274,19 +274,14 @@ TEST(HostileCli, HostileCatalogues)
          {"totals"},
          2,
          "",
-         "'1\0' is not a valid integer value.\n"s},
-        {"folder",
-         [&] { fs::create_directory(catalogue); },
-         {"titles"},
-         2,
-         "",
-         "Is a directory.\n"},
+         "'1\0' is not a valid integer value\n"s},
+        {"folder", [&] { fs::create_directory(catalogue); }, {"titles"}, 2, "", "Is a directory\n"},
         {"read_error",
          [&] { fs::create_symlink("/proc/self/mem", catalogue); },
          {"codes"},
          2,
          "",
-         "Input/output error.\n"},
+         "Input/output error\n"},
         {"many_songs",
          [&] { writeFile(catalogue, big); },
          {"totals"},
@@ -340,17 +335,17 @@ TEST(HostileCli, CatalogueSpecialFilesAndEndlessLines)
     }
     fs::remove(catalogue);
 
+    // A device is read as any input is, and an endless one stops at the line limit.
     const CliRun device = runCli(folder.path(), {"catalogue", "-f", "/dev/zero", "titles"}, "");
     EXPECT_EQ(device.status, 2);
     EXPECT_EQ(device.out, "");
-    EXPECT_EQ(device.err, "melvora-cli: /dev/zero: zero non è un file ma un dispositivo.\n");
+    EXPECT_EQ(device.err, "melvora-cli: /dev/zero: line 1 is longer than 32 MB\n");
 
     writeFile(catalogue, songBytes(Song{}) + std::string(maxCatalogueLineBytes + 1, '\0'));
     const CliRun endless = runCli(folder.path(), {"catalogue", "-f", catalogue, "totals"}, "");
     EXPECT_EQ(endless.status, 2);
     EXPECT_EQ(endless.out, "");
-    EXPECT_EQ(endless.err,
-              "melvora-cli: " + catalogue + ": Riga troppo lunga alla riga 22 di crd.txt.\n");
+    EXPECT_EQ(endless.err, "melvora-cli: " + catalogue + ": line 22 is longer than 32 MB\n");
 }
 
 // Every output the program writes is checked: a failed write is a message and status 2, except
@@ -382,7 +377,7 @@ TEST(HostileCli, FailedStandardOutput)
         for (const std::vector<std::string> &args : commands) {
             const CliRun r = runCli(folder.path(), args, "Do\ntesto\n", c.stdoutIs);
             EXPECT_EQ(r.status, 2) << c.name << ' ' << args.back();
-            EXPECT_EQ(r.err, "melvora-cli: cannot write 'standard output': " + c.reason + "\n")
+            EXPECT_EQ(r.err, "melvora-cli: standard output: " + c.reason + "\n")
                 << c.name << ' ' << args.back();
         }
     }
@@ -409,7 +404,7 @@ TEST(HostileCli, ClosedStandardInput)
     for (const char *command : {"up", "to-chordpro"}) {
         const CliRun r = runCli(folder.path(), {command}, "", [] { ::close(STDIN_FILENO); });
         EXPECT_EQ(r.status, 2) << command;
-        EXPECT_NE(r.err.find("cannot read 'standard input': Bad file descriptor"),
+        EXPECT_NE(r.err.find("melvora-cli: standard input: Bad file descriptor\n"),
                   std::string::npos)
             << command << ": " << r.err;
     }
@@ -431,7 +426,7 @@ TEST(HostileCli, InputLargerThanMemory)
     const CliRun r = runCli(folder.path(), {"-i", input, "up"}, "", limited);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "melvora-cli: cannot read '" + input + "': line 2 is longer than 32 MB\n");
+    EXPECT_EQ(r.err, "melvora-cli: " + input + ": line 2 is longer than 32 MB\n");
 }
 
 // Replacing the output by rename would leave its other names with the old text: it is written
@@ -493,8 +488,7 @@ TEST(HostileCli, OutputNames)
     fs::create_symlink("giro.txt", loop);
     const CliRun r = runCli(folder.path(), {"-o", loop.string(), "up"}, "Do\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "melvora-cli: cannot write '" + loop.string() +
-                         "': Too many levels of symbolic links\n");
+    EXPECT_EQ(r.err, "melvora-cli: " + loop.string() + ": Too many levels of symbolic links\n");
     EXPECT_TRUE(fs::is_symlink(loop));
 
     // Names up to the folder's limit: the hidden file beside them still fits.
@@ -606,7 +600,7 @@ TEST(HostileCli, FileSizeLimit)
         const CliRun r = runCli(folder.path(), c.args, "", limited);
         EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
         EXPECT_EQ(r.signal, 0) << c.name;
-        EXPECT_NE(r.err.find("'" + c.place + "': File too large"), std::string::npos)
+        EXPECT_NE(r.err.find("melvora-cli: " + c.place + ": File too large\n"), std::string::npos)
             << c.name << ": " << r.err;
         if (std::string_view(c.name) == "new_file")
             EXPECT_FALSE(fs::exists(output));

@@ -63,14 +63,15 @@ melvora-cli align up can|canti canto.cho canto.txt
 melvora-cli up:1|1 10 10:eng 1:eng
 melvora-cli down:3:|eng
 melvora-cli capo:|0 1 2 3 4 5 6 7 8 9 eng
-melvora-cli to-key:Si|Si Si:eng Sib Sib:eng
+melvora-cli to-key:Si|Si Si:eng Sib Sib:eng Sibm Sibm:eng Sim Sim:eng
+melvora-cli to-key:Fa|Fa Fa# Fa#:eng Fa#m Fa#m:eng Fa:eng Fam Fam:eng
 melvora-cli ke|key
 melvora-cli cat|catalogue
 melvora-cli so|songbook
 melvora-cli songbook --p|--paper
 melvora-cli songbook --paper |A4 A5 Letter
 melvora-cli songbook canto.txt to-|
-melvora-cli songbook canto.txt to-key:R|Re Re:eng Reb Reb:eng
+melvora-cli songbook canto.txt to-key:R|Re Re:eng Reb Reb:eng Rem Rem:eng
 melvora-cli songbook canto.txt ke|
 melvora-cli songbook -o can|canti canto.cho canto.txt
 melvora-cli up cat|

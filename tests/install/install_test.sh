@@ -25,7 +25,7 @@ for f in "$bin/melvora" "$bin/melvora-cli" "$data/crd.txt" "$data/guida.md" \
          "$share/applications/melvora.desktop" \
          "$share/icons/hicolor/scalable/apps/melvora.svg" \
          "$share/man/man1/melvora.1.gz" "$share/man/man1/melvora-cli.1.gz" \
-         "$share/man/it/man1/melvora.1.gz" \
+         "$share/man/it/man1/melvora.1.gz" "$share/man/it/man1/melvora-cli.1.gz" \
          "$share/bash-completion/completions/melvora" \
          "$share/bash-completion/completions/melvora-cli" \
          "$share/metainfo/org.melvora.Melvora.metainfo.xml" \
@@ -45,7 +45,7 @@ desktop-file-validate "$prefix/share/applications/melvora.desktop"
 if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$prefix/share/metainfo/org.melvora.Melvora.metainfo.xml"
 fi
-for page in man1/melvora man1/melvora-cli it/man1/melvora; do
+for page in man1/melvora man1/melvora-cli it/man1/melvora it/man1/melvora-cli; do
     out=$(MANWIDTH=80 man --warnings -l "$share/man/$page.1.gz" 2>&1 >/dev/null)
     [ -z "$out" ] || { echo "man $page: $out"; exit 1; }
 done
@@ -59,7 +59,9 @@ for page in man1/melvora it/man1/melvora; do
 done
 for word in $("$bin/melvora-cli" --help |
               awk '/^(Commands|Options)/ {on = 1; next} on && !NF {on = 0} on {print $1}' | tr -d ,); do
-    rendered man1/melvora-cli | grep -qF -- "$word" || { echo "man melvora-cli lacks $word"; exit 1; }
+    for page in man1/melvora-cli it/man1/melvora-cli; do
+        rendered "$page" | grep -qF -- "$word" || { echo "man $page lacks $word"; exit 1; }
+    done
 done
 
 export XDG_DATA_HOME="$user/data" HOME="$user/home"

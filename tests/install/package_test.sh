@@ -41,7 +41,7 @@ contents)
     dpkg-deb --extract "$package" "$root"
     for f in usr/share/doc/melvora/copyright usr/share/doc/melvora/changelog.Debian.gz \
              usr/share/man/man1/melvora.1.gz usr/share/man/man1/melvora-cli.1.gz \
-             usr/share/man/it/man1/melvora.1.gz \
+             usr/share/man/it/man1/melvora.1.gz usr/share/man/it/man1/melvora-cli.1.gz \
              usr/share/bash-completion/completions/melvora \
              usr/share/bash-completion/completions/melvora-cli \
              usr/share/applications/melvora.desktop usr/share/melvora/crd.txt; do
